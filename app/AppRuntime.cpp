@@ -1,0 +1,109 @@
+#include "AppRuntime.h"
+
+#include "shell/AppManifest.h"
+#include "shell/FontRegistry.h"
+#include "shell/QmlUrlInterceptor.h"
+#include "shell/ShellServices.h"
+#include "shell/SingleInstance.h"
+
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Kelo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_AppPlugin)
+
+namespace kelo::app {
+
+namespace {
+
+constexpr int kStartupFailureStatus = 101;
+
+void raise(QQmlApplicationEngine &engine)
+{
+    for (QObject *object : engine.rootObjects()) {
+        if (auto *window = qobject_cast<QQuickWindow *>(object)) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    }
+}
+
+} // namespace
+
+QUrl rootUrl()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Kelo/App/Main.qml"));
+}
+
+void configureEngine(QQmlApplicationEngine &engine)
+{
+    // Owned by the engine's lifetime: the interceptor must outlive every load.
+    static shell::QmlUrlInterceptor interceptor;
+    engine.addUrlInterceptor(&interceptor);
+    // Our modules come from the resource system, Qt's from its installation; nothing else is searched.
+    engine.setImportPathList({QStringLiteral("qrc:/qt/qml"), QStringLiteral("qrc:/qt-project.org/imports"),
+        QLibraryInfo::path(QLibraryInfo::QmlImportsPath)});
+}
+
+QString loadRoot(QQmlApplicationEngine &engine, const QUrl &root)
+{
+    QStringList problems;
+    const auto connection
+        = QObject::connect(&engine, &QQmlEngine::warnings, &engine, [&problems](const QList<QQmlError> &warnings) {
+              for (const QQmlError &warning : warnings) {
+                  problems.append(warning.toString());
+              }
+          });
+    engine.load(root);
+    QObject::disconnect(connection);
+    if (!engine.rootObjects().isEmpty()) {
+        return {};
+    }
+    if (problems.isEmpty()) {
+        problems.append(QStringLiteral("the root %1 could not be created").arg(root.toString()));
+    }
+    return problems.join(QLatin1Char('\n'));
+}
+
+int runKelo(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(shell::AppManifest::name());
+    QGuiApplication::setApplicationVersion(shell::AppManifest::version());
+    QGuiApplication::setDesktopFileName(shell::AppManifest::identifier());
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    shell::SingleInstance instance(shell::SingleInstance::serverNameFor(shell::AppManifest::identifier()));
+    if (!instance.claim(QGuiApplication::arguments().mid(1))) {
+        return 0; // the running program took our link and raised its window
+    }
+
+    shell::FontRegistry::registerDesignFonts();
+
+    shell::ShellServicesOptions options;
+    options.beforeRelaunch = [&instance] { instance.release(); };
+    shell::ShellServices services(std::move(options));
+
+    QQmlApplicationEngine engine;
+    configureEngine(engine);
+    const QString failure = loadRoot(engine, rootUrl());
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "Kelo: running the application failed: %s\n", qPrintable(failure));
+        return kStartupFailureStatus;
+    }
+
+    QObject::connect(&instance, &shell::SingleInstance::argumentsReceived, &engine,
+        [&engine](const QStringList &) { raise(engine); });
+
+    return QGuiApplication::exec();
+}
+
+} // namespace kelo::app
