@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Where the pictures compiled into the program live in the resource system.
+namespace kelo::assets {
+
+// "qrc:/kelo/assets/mascots/mascot-<variant>.svg" for "pink", "brown" or "yellow"; empty for anything else.
+QString mascotSource(QStringView variant);
+
+// The preset avatar pictures: the pair's cover (side 0) or one half (side 1 or 2); pair ids 1 to 10.
+// Empty for any other pair or side.
+QString avatarSource(int pairId, int side);
+
+// "qrc:/kelo/assets/gifts/food-<name>.svg" for "shrimp", "fish", "crab" or "square"; empty otherwise.
+QString giftFoodSource(QStringView name);
+
+// The resource path (":/kelo/...") behind a "qrc:" address, for QFile, QImageReader and QSvgRenderer.
+QString resourcePath(const QString &qrcUrl);
+
+} // namespace kelo::assets

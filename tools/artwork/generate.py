@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Writes Kelo's artwork under assets/: mascots, costume layers, avatars, gift foods, push and app icons.
+
+Usage: tools/artwork/generate.py [--only group[,group...]]
+Groups: mascots, costumes, avatars, gifts, push-icons, icons. The app icons' PNG, .icns and .ico files
+are rasterised with rsvg-convert.
+"""
+
+import argparse
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--only", default="", help="comma-separated groups to write")
+    args = parser.parse_args()
+    only = set(filter(None, args.only.split(",")))
+
+    def wanted(group):
+        return not only or group in only
+
+    from kelo_art import mascots
+    if wanted("mascots"):
+        mascots.write_all(os.path.join(ASSETS, "mascots"))
+    try:
+        from kelo_art import costumes
+    except ImportError:
+        costumes = None
+    if costumes and wanted("costumes"):
+        costumes.write_all(os.path.join(ASSETS, "costumes"))
+    for name, module, group in (("avatars", "avatars", "avatars"), ("gifts", "foods", "gifts"),
+                                ("push-icons", "icons", "push-icons"), ("icons", "icons", "icons")):
+        if not wanted(group):
+            continue
+        try:
+            mod = __import__("kelo_art." + module, fromlist=["write_all"])
+        except ImportError:
+            continue
+        if group == "icons":
+            mod.write_app_icons(os.path.join(ASSETS, "icons"))
+        elif group == "push-icons":
+            mod.write_push_icon(os.path.join(ASSETS, "push-icons"))
+        else:
+            mod.write_all(os.path.join(ASSETS, name))
+
+
+if __name__ == "__main__":
+    main()
