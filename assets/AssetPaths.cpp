@@ -1,5 +1,7 @@
 #include "AssetPaths.h"
 
+#include "CostumeCatalog.h"
+
 namespace kelo::assets {
 
 namespace {
@@ -22,6 +24,13 @@ QString mascotSource(QStringView variant)
     if (!oneOf(variant, {u"pink", u"brown", u"yellow"}))
         return {};
     return kRoot + QStringLiteral("mascots/mascot-") + variant.toString() + QStringLiteral(".svg");
+}
+
+QString costumePartSource(QAnyStringView partId)
+{
+    if (!isCostumePart(partId))
+        return {};
+    return kRoot + QStringLiteral("costumes/") + partId.toString() + QStringLiteral(".svg");
 }
 
 QString avatarSource(int pairId, int side)

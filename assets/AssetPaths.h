@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringView>
 
@@ -8,6 +9,9 @@ namespace kelo::assets {
 
 // "qrc:/kelo/assets/mascots/mascot-<variant>.svg" for "pink", "brown" or "yellow"; empty for anything else.
 QString mascotSource(QStringView variant);
+
+// The costume layer of a part id ("c01" ... "p14"); empty for an id that is not in the catalogue.
+QString costumePartSource(QAnyStringView partId);
 
 // The preset avatar pictures: the pair's cover (side 0) or one half (side 1 or 2); pair ids 1 to 10.
 // Empty for any other pair or side.
