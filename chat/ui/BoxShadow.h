@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace kelo::ui {
+
+// A soft drop shadow under a rounded box. The item is laid out over the box it shades, grown by
+// `margin()` on every side; it paints the box's shape moved down by `offsetY`, blurred (a Gaussian
+// of deviation blur / 2, as a CSS blur radius) and tinted `color` at `strength`.
+class BoxShadow : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(qreal strength READ strength WRITE setStrength NOTIFY changed)
+    Q_PROPERTY(qreal blur READ blur WRITE setBlur NOTIFY changed)
+    Q_PROPERTY(qreal offsetY READ offsetY WRITE setOffsetY NOTIFY changed)
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY changed)
+    Q_PROPERTY(qreal margin READ margin NOTIFY changed)
+
+public:
+    explicit BoxShadow(QQuickItem *parent = nullptr);
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    qreal strength() const { return m_strength; }
+    void setStrength(qreal strength);
+    qreal blur() const { return m_blur; }
+    void setBlur(qreal blur);
+    qreal offsetY() const { return m_offsetY; }
+    void setOffsetY(qreal offsetY);
+    qreal cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(qreal radius);
+
+    // How far the shadow can reach beyond the box on any side.
+    qreal margin() const;
+
+    void paint(QPainter *painter) override;
+
+    // The blurred coverage of a box of `boxSize` with corner radius `radius`, drawn `margin` in from
+    // each edge of an image of `imageSize` and moved down by `offsetY`: an 8-bit alpha map.
+    static QImage coverage(QSize imageSize, QRectF box, qreal radius, qreal sigma);
+
+signals:
+    void changed();
+
+private:
+    void set(qreal &field, qreal value);
+
+    QColor m_color = Qt::black;
+    qreal m_strength = 0;
+    qreal m_blur = 0;
+    qreal m_offsetY = 0;
+    qreal m_cornerRadius = 0;
+    QImage m_cache;
+    QString m_cacheKey;
+};
+
+} // namespace kelo::ui
