@@ -1,0 +1,130 @@
+#include "devserver/DevServer.h"
+
+#include "devserver/AgentRova.h"
+#include "devserver/ApiServer.h"
+#include "devserver/AuthRoutes.h"
+#include "devserver/Clock.h"
+#include "devserver/Database.h"
+#include "devserver/DemoSeed.h"
+#include "devserver/FrontServer.h"
+#include "devserver/HttpRouter.h"
+#include "devserver/ImRoutes.h"
+#include "devserver/ImService.h"
+#include "devserver/MiscRoutes.h"
+#include "devserver/RealtimeHub.h"
+#include "devserver/SpaceRoutes.h"
+#include "devserver/SpaceService.h"
+#include "devserver/TokenService.h"
+#include "devserver/UploadRoutes.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+namespace kelo::devserver {
+
+struct DevServer::Parts {
+    ServerSettings settings;
+    SystemClock systemClock;
+    const Clock *clock = nullptr;
+    std::unique_ptr<QTemporaryDir> tempStorage;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<TokenService> tokens;
+    std::unique_ptr<RealtimeHub> hub;
+    std::unique_ptr<ImService> im;
+    std::unique_ptr<SpaceService> spaces;
+    std::unique_ptr<AgentRova> rova;
+    HttpRouter router;
+    ApiServer *api = nullptr; // owned by the DevServer object
+    FrontServer *front = nullptr; // owned by the ApiServer once bound
+    QStringList demoPhones;
+};
+
+DevServer::DevServer(ServerSettings settings, const Clock *clock, QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Parts>())
+{
+    d->settings = std::move(settings);
+    d->clock = clock ? clock : &d->systemClock;
+}
+
+DevServer::~DevServer()
+{
+    if (d->front)
+        d->front->close();
+    // The agent's timers and the hub's sockets go before the services they call.
+    d->rova.reset();
+    d->hub.reset();
+}
+
+void DevServer::start()
+{
+    ServerSettings &s = d->settings;
+    if (s.signingKey.isEmpty()) {
+        s.signingKey.resize(32);
+        for (auto &byte : s.signingKey)
+            byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    }
+    if (s.storageDir.isEmpty()) {
+        d->tempStorage = std::make_unique<QTemporaryDir>();
+        if (!d->tempStorage->isValid())
+            throw std::runtime_error("cannot create a storage folder");
+        s.storageDir = d->tempStorage->path();
+    }
+
+    d->db = std::make_unique<Database>(s.databasePath);
+    d->tokens
+        = std::make_unique<TokenService>(*d->db, *d->clock, s.signingKey, s.accessTokenTtlMs, s.refreshTokenTtlMs);
+    d->hub = std::make_unique<RealtimeHub>(*d->clock, s.heartbeatIntervalMs);
+    d->im = std::make_unique<ImService>(*d->db, *d->clock, *d->hub, s.recallWindowMs);
+    d->spaces = std::make_unique<SpaceService>(*d->db, *d->clock, *d->im);
+    d->rova = std::make_unique<AgentRova>(*d->im, *d->spaces, s.agentDelayMs);
+
+    Database &db = *d->db;
+    SpaceService &spaces = *d->spaces;
+    RealtimeHub &hub = *d->hub;
+    addAuthRoutes(d->router,
+        AuthDeps {db, *d->tokens, *d->clock, s, [&spaces](const QString &userNo) { return spaces.cards(userNo); },
+            [&spaces, &hub](const QString &userNo) {
+                spaces.leaveAll(userNo);
+                hub.disconnectUser(userNo);
+            }});
+    addMiscRoutes(d->router, db, *d->clock, s.launchConfig);
+    addSpaceRoutes(d->router, spaces);
+    addImRoutes(d->router, *d->im);
+
+    d->api = new ApiServer(d->router, *d->tokens, db, s.logRequests, this);
+    TokenService &tokens = *d->tokens;
+    const qint64 jsonLimit = s.maxJsonBodyBytes;
+    const qint64 uploadLimit = s.maxUploadBytes + 64 * 1024; // the file plus its form fields
+    d->front = new FrontServer(
+        hub.server(), [&tokens](const QString &token) { return tokens.verifyAccessToken(token); },
+        [jsonLimit, uploadLimit](const QByteArray &method, const QByteArray &path) {
+            return method == "POST" && path == "/storage" ? uploadLimit : jsonLimit;
+        });
+    FrontServer *front = d->front;
+    hub.setUserResolver([front](quint16 port) { return front->takeSocketUser(port); });
+    if (!d->front->listen(QHostAddress::LocalHost, s.port))
+        throw std::runtime_error(
+            "cannot listen on 127.0.0.1:" + std::to_string(s.port) + ": " + d->front->errorString().toStdString());
+    d->api->bind(d->front);
+
+    addUploadRoutes(d->router,
+        UploadDeps {
+            db, *d->im, *d->tokens, *d->clock, s, QStringLiteral("http://127.0.0.1:%1").arg(d->front->serverPort())});
+
+    if (s.seedDemo)
+        d->demoPhones = seedDemo(db, spaces, *d->im, *d->rova);
+}
+
+quint16 DevServer::port() const
+{
+    return d->front ? d->front->serverPort() : 0;
+}
+
+QStringList DevServer::demoPhones() const
+{
+    return d->demoPhones;
+}
+
+} // namespace kelo::devserver

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace kelo::devserver {
+
+// Everything the service can be told at start. Defaults suit a developer's machine; tests shorten the
+// agent delay and lengthen nothing.
+struct ServerSettings {
+    quint16 port = 0;
+    QString databasePath = QStringLiteral(":memory:");
+    QString otpCode; // the one-time code every phone number accepts
+    bool seedDemo = false;
+    int agentDelayMs = 1200; // Rova's typing delay before a reply
+    QJsonObject launchConfig; // answered by GET /api/launch
+    QByteArray signingKey; // HMAC key of access tokens and upload policies; random when empty
+    qint64 accessTokenTtlMs = 2 * 60 * 60 * 1000;
+    qint64 refreshTokenTtlMs = 30LL * 24 * 60 * 60 * 1000;
+    int heartbeatIntervalMs = 25000;
+    QString storageDir; // uploaded objects; a temporary folder when empty
+    qint64 maxJsonBodyBytes = 1024 * 1024;
+    qint64 maxUploadBytes = 20 * 1024 * 1024;
+    qint64 uploadPolicyTtlMs = 15 * 60 * 1000;
+    qint64 otpResendWindowMs = 30 * 1000;
+    qint64 otpLifetimeMs = 5 * 60 * 1000;
+    qint64 recallWindowMs = 2 * 60 * 1000;
+    bool logRequests = true;
+};
+
+} // namespace kelo::devserver
