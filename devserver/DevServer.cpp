@@ -7,6 +7,7 @@
 #include "devserver/Database.h"
 #include "devserver/DemoSeed.h"
 #include "devserver/FrontServer.h"
+#include "devserver/GroupRoutes.h"
 #include "devserver/HttpRouter.h"
 #include "devserver/ImRoutes.h"
 #include "devserver/ImService.h"
