@@ -110,9 +110,9 @@ void DevServer::start()
             "cannot listen on 127.0.0.1:" + std::to_string(s.port) + ": " + d->front->errorString().toStdString());
     d->api->bind(d->front);
 
-    addUploadRoutes(d->router,
-        UploadDeps {
-            db, *d->im, *d->tokens, *d->clock, s, QStringLiteral("http://127.0.0.1:%1").arg(d->front->serverPort())});
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(d->front->serverPort());
+    addUploadRoutes(d->router, UploadDeps {db, *d->im, *d->tokens, *d->clock, s, origin});
+    addGroupRoutes(d->router, db, *d->im, spaces, origin);
 
     if (s.seedDemo)
         d->demoPhones = seedDemo(db, spaces, *d->im, *d->rova);
