@@ -8,10 +8,10 @@ namespace {
 
 const QString kRoot = QStringLiteral("qrc:/kelo/assets/");
 
-bool oneOf(QStringView value, std::initializer_list<QStringView> names)
+bool oneOf(QAnyStringView value, std::initializer_list<QLatin1String> names)
 {
-    for (const QStringView name : names) {
-        if (value == name)
+    for (const QLatin1String name : names) {
+        if (QAnyStringView::compare(value, name) == 0)
             return true;
     }
     return false;
@@ -19,9 +19,9 @@ bool oneOf(QStringView value, std::initializer_list<QStringView> names)
 
 } // namespace
 
-QString mascotSource(QStringView variant)
+QString mascotSource(QAnyStringView variant)
 {
-    if (!oneOf(variant, {u"pink", u"brown", u"yellow"}))
+    if (!oneOf(variant, {QLatin1String("pink"), QLatin1String("brown"), QLatin1String("yellow")}))
         return {};
     return kRoot + QStringLiteral("mascots/mascot-") + variant.toString() + QStringLiteral(".svg");
 }
@@ -43,11 +43,30 @@ QString avatarSource(int pairId, int side)
     return kRoot + QStringLiteral("avatars/") + name + QStringLiteral(".svg");
 }
 
-QString giftFoodSource(QStringView name)
+QString giftFoodSource(QAnyStringView name)
 {
-    if (!oneOf(name, {u"shrimp", u"fish", u"crab", u"square"}))
+    if (!oneOf(name, {QLatin1String("shrimp"), QLatin1String("fish"), QLatin1String("crab"), QLatin1String("square")}))
         return {};
     return kRoot + QStringLiteral("gifts/food-") + name.toString() + QStringLiteral(".svg");
+}
+
+QString pushIconSource()
+{
+    return kRoot + QStringLiteral("push-icons/push_mascot.svg");
+}
+
+QString appIconSource(int pixels)
+{
+    switch (pixels) {
+    case 32:
+        return kRoot + QStringLiteral("icons/32x32.png");
+    case 128:
+        return kRoot + QStringLiteral("icons/128x128.png");
+    case 256:
+        return kRoot + QStringLiteral("icons/128x128@2x.png");
+    default:
+        return {};
+    }
 }
 
 QString resourcePath(const QString &qrcUrl)

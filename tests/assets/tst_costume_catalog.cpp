@@ -1,3 +1,4 @@
+#include "SvgProbe.h"
 #include "assets/AssetPaths.h"
 #include "assets/CostumeCatalog.h"
 
@@ -23,17 +24,7 @@ QImage renderLayer(const QString &id, QSize size)
     return image;
 }
 
-int strongestAlpha(const QImage &image, const QRect &area)
-{
-    int best = 0;
-    const QRect clipped = area.intersected(image.rect());
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = clipped.left(); x <= clipped.right(); ++x)
-            best = std::max(best, qAlpha(line[x]));
-    }
-    return best;
-}
+using test::strongestAlpha;
 
 // Where the octopus's face sits on every body (the anchors the accessories are drawn against).
 constexpr QPoint kLeftEye(242, 392);
@@ -184,6 +175,7 @@ private slots:
             QSvgRenderer renderer(path);
             QVERIFY2(renderer.isValid(), qPrintable(id));
             QCOMPARE(renderer.defaultSize(), QSize(COSTUME_CANVAS_WIDTH, COSTUME_CANVAS_HEIGHT));
+            QVERIFY2(test::paintOutsideCanvas(path) == 0, qPrintable(id));
         }
     }
 
