@@ -94,6 +94,15 @@ Schema<QString> oneOf(const QStringList &values);
 // Converts seconds since the epoch to the ISO-8601 form used by time(); nullopt when out of range.
 std::optional<QString> epochSecondsToIso(double seconds);
 
+// A named schema used inside another one. It refers to the named constant instead of copying it,
+// so records defined in different files can use each other whatever their initialisation order.
+template <typename T> Schema<T> ref(const Schema<T> &named)
+{
+    const Schema<T> *target = &named;
+    return Schema<T>([target](const QJsonValue &value) { return target->parse(value); },
+        [target](const T &value) { return target->toJson(value); });
+}
+
 template <typename T> Schema<QList<T>> listOf(Schema<T> item)
 {
     return Schema<QList<T>>(
