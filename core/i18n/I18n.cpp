@@ -52,9 +52,4 @@ QString I18n::tp(const QString &stem, double count, const QVariantMap &values) c
     return t(stem + suffix, withCount);
 }
 
-bool I18n::has(const QString &key) const
-{
-    return m_current.contains(key) || m_reference.contains(key);
-}
-
 } // namespace kelo::i18n

@@ -42,9 +42,6 @@ public:
     // "count" = `count` unless they already hold a "count" of their own.
     Q_INVOKABLE QString tp(const QString &stem, double count, const QVariantMap &values = {}) const;
 
-    // Whether either dictionary knows `key`.
-    Q_INVOKABLE bool has(const QString &key) const;
-
 private:
     QString m_locale;
     Dictionary m_current;

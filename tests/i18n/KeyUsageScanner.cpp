@@ -89,4 +89,18 @@ QList<KeyUse> scanTree(const QString &root, const QStringList &skippedDirs, QStr
     return uses;
 }
 
+QStringList keysAsWritten(const QString &jsonText)
+{
+    // JSON strings in order (an escaped quote never ends one); a string followed by a colon is a key.
+    static const QRegularExpression string(QStringLiteral(R"re("((?:[^"\\]|\\.)*)"(\s*:)?)re"));
+    QStringList keys;
+    for (auto it = string.globalMatch(jsonText); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.capturedLength(2) > 0) {
+            keys.append(match.captured(1));
+        }
+    }
+    return keys;
+}
+
 } // namespace kelo::i18n::testing

@@ -27,4 +27,8 @@ QList<KeyUse> scanSource(const QString &text, const QString &file);
 // the relative path of every file read.
 QList<KeyUse> scanTree(const QString &root, const QStringList &skippedDirs, QStringList *filesScanned = nullptr);
 
+// The keys of a flat JSON object in the order they are written, repeats included (a JSON reader
+// keeps only one of two equal keys).
+QStringList keysAsWritten(const QString &jsonText);
+
 } // namespace kelo::i18n::testing

@@ -155,6 +155,34 @@ private slots:
         QCOMPARE(plural, (QStringList {"common.itemCount_one", "common.itemCount_other"}));
     }
 
+    // The JSON reader keeps one of two equal keys without a word, so a second entry would silently
+    // replace a text. Read the files as written and look for repeats.
+    void noKeyWrittenTwice_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("zh-CN") << "zh-CN";
+        QTest::newRow("en-US") << "en-US";
+    }
+
+    void noKeyWrittenTwice()
+    {
+        QFETCH(QString, locale);
+        QFile file(QStringLiteral(":/kelo/i18n/%1.json").arg(locale));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList written = kelo::i18n::testing::keysAsWritten(QString::fromUtf8(file.readAll()));
+        QStringList repeated;
+        QSet<QString> keys;
+        for (const QString &key : written) {
+            if (keys.contains(key)) {
+                repeated.append(key);
+            }
+            keys.insert(key);
+        }
+        QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(u' ')));
+        // Every key the reader saw was found here, so the scan above covered the whole file.
+        QCOMPARE(written.size(), kelo::i18n::RESOURCES().value(locale).size());
+    }
+
     void noEmptyText()
     {
         for (const auto &[locale, dictionary] : {std::pair {"zh-CN", &chinese()}, std::pair {"en-US", &english()}}) {
