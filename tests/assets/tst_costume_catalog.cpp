@@ -29,7 +29,7 @@ using test::strongestAlpha;
 // Where the octopus's face sits on every body (the anchors the accessories are drawn against).
 constexpr QPoint kLeftEye(242, 392);
 constexpr QPoint kRightEye(358, 392);
-constexpr int kEyeTop = 392 - 27;
+constexpr int kEyeTop = 392 - 30;
 constexpr QPoint kMouth(300, 446);
 constexpr QPoint kNeck(300, 560);
 

@@ -6,11 +6,18 @@ from .svg import (P, INK, WHITE, circle, ellipse, path, rect, stroke, group, sta
 
 (LX, LY), (RX, RY) = o.EYE_L, o.EYE_R
 MX, MY = o.MOUTH
-BLUSH = P("strawberry", 300)
+BLUSH = P("strawberry", 500)
+MOUTH_SCALE = 1.3
 
 
-def cheeks(opacity=0.7, colour=BLUSH, rx=24, ry=14):
-    return o.cheeks(colour, opacity, rx=rx, ry=ry)
+def mouth(svg):
+    """Mouths are drawn at a base size and scaled up round the mouth point."""
+    return group([svg], transform="translate(%s %s) scale(%s) translate(%s %s)" % (MX, MY, MOUTH_SCALE, -MX, -MY))
+
+
+def cheeks(opacity=0.7, colour=BLUSH, rx=26, ry=15):
+    # The blush reads on every body colour, pale or strong.
+    return o.cheeks(colour, opacity * 0.5, rx=rx, ry=ry)
 
 
 def brows(lift=0, tilt=0, thickness=8, colour=INK, y=None):
@@ -25,7 +32,7 @@ def brows(lift=0, tilt=0, thickness=8, colour=INK, y=None):
 
 
 def w01():
-    return cheeks(0.55) + o.smile(width=34, depth=14)
+    return cheeks(0.55) + mouth(o.smile(width=34, depth=14))
 
 
 def note(x, y, s=1.0, colour=P("violet", 500)):
@@ -35,16 +42,16 @@ def note(x, y, s=1.0, colour=P("violet", 500)):
 
 
 def w02():
-    mouth = ellipse(MX, MY + 4, 15, 19, P("strawberry", 600), stroke=INK, stroke_width=6)
+    mouth_ = ellipse(MX, MY + 4, 15, 19, P("strawberry", 600), stroke=INK, stroke_width=6)
     tongue = ellipse(MX, MY + 13, 9, 6, P("strawberry", 300))
-    return cheeks(0.7) + mouth + tongue + note(500, 300, 1.0) + note(540, 238, 0.75, P("strawberry", 500))
+    return cheeks(0.7) + mouth(mouth_ + tongue) + note(500, 300, 1.0) + note(540, 238, 0.75, P("strawberry", 500))
 
 
 def w03():
     d = "M %s %s Q %s %s %s %s Z" % (MX - 36, MY - 8, MX, MY + 44, MX + 36, MY - 8)
     teeth = path("M %s %s L %s %s L %s %s Z" % (MX - 30, MY - 5, MX + 30, MY - 5, MX, MY + 4), fill=WHITE)
-    return (cheeks(0.75) + path(d, fill=P("strawberry", 600), stroke=INK, stroke_width=7, stroke_linejoin="round")
-            + ellipse(MX, MY + 18, 14, 7, P("strawberry", 300)) + teeth)
+    return cheeks(0.75) + mouth(path(d, fill=P("strawberry", 600), stroke=INK, stroke_width=7, stroke_linejoin="round")
+                                + ellipse(MX, MY + 18, 14, 7, P("strawberry", 300)) + teeth)
 
 
 def lashes():
@@ -56,21 +63,21 @@ def lashes():
 
 
 def w04():
-    return lashes() + cheeks(0.9, P("strawberry", 300), rx=26, ry=15) + o.smile(width=24, depth=10, thickness=7)
+    return lashes() + cheeks(0.9, rx=28, ry=16) + mouth(o.smile(width=24, depth=10, thickness=7))
 
 
 def w05():
     tongue = path("M %s %s C %s %s %s %s %s %s Z" % (MX + 2, MY + 2, MX + 2, MY + 30, MX + 24, MY + 30, MX + 24, MY + 2),
                   fill=P("strawberry", 500), stroke=INK, stroke_width=6, stroke_linejoin="round")
-    mouth = stroke("M %s %s Q %s %s %s %s Q %s %s %s %s" % (MX - 24, MY - 4, MX - 12, MY + 8, MX, MY - 1, MX + 12,
-                                                             MY + 8, MX + 24, MY - 4), INK, 7)
-    return cheeks(0.7) + tongue + mouth + stroke("M %s %s L %s %s" % (MX + 13, MY + 6, MX + 13, MY + 20),
-                                                  P("strawberry", 600), 3)
+    lips = stroke("M %s %s Q %s %s %s %s Q %s %s %s %s" % (MX - 24, MY - 4, MX - 12, MY + 8, MX, MY - 1, MX + 12,
+                                                            MY + 8, MX + 24, MY - 4), INK, 7)
+    crease = stroke("M %s %s L %s %s" % (MX + 13, MY + 6, MX + 13, MY + 20), P("strawberry", 600), 3)
+    return cheeks(0.7) + mouth(tongue + lips + crease)
 
 
 def w06():
-    return (brows(lift=10, tilt=-4) + ellipse(MX, MY + 6, 11, 14, P("strawberry", 600), stroke=INK, stroke_width=6)
-            + cheeks(0.4))
+    return (brows(lift=10, tilt=-4) + mouth(ellipse(MX, MY + 6, 11, 14, P("strawberry", 600), stroke=INK,
+                                                    stroke_width=6)) + cheeks(0.4))
 
 
 def blush_lines():
@@ -84,7 +91,7 @@ def blush_lines():
 def w07():
     wavy = stroke("M %s %s Q %s %s %s %s Q %s %s %s %s" % (MX - 18, MY, MX - 9, MY + 10, MX, MY + 2, MX + 9,
                                                             MY + 10, MX + 18, MY), INK, 7)
-    return cheeks(0.95, P("strawberry", 300), rx=30, ry=17) + blush_lines() + wavy
+    return cheeks(1.0, rx=32, ry=18) + blush_lines() + mouth(wavy)
 
 
 def eye_sparkles():
@@ -96,40 +103,40 @@ def eye_sparkles():
 
 
 def w08():
-    return cheeks(0.8) + o.open_mouth(w=46, h=36) + eye_sparkles()
+    return cheeks(0.8) + mouth(o.open_mouth(w=46, h=36)) + eye_sparkles()
 
 
 def w09():
     smirk = stroke("M %s %s Q %s %s %s %s" % (MX - 20, MY + 2, MX + 4, MY + 14, MX + 24, MY - 8), INK, 7)
     brow_l = stroke("M %s %s Q %s %s %s %s" % (LX - 18, LY - 44, LX, LY - 50, LX + 18, LY - 44), INK, 8)
     brow_r = stroke("M %s %s Q %s %s %s %s" % (RX - 18, RY - 54, RX, RY - 66, RX + 18, RY - 58), INK, 8)
-    return cheeks(0.55) + smirk + brow_l + brow_r + path(star_d(RX + 46, RY - 64, 14, 5, points=4), fill=P("honey", 600))
+    return cheeks(0.55) + mouth(smirk) + brow_l + brow_r + path(star_d(RX + 46, RY - 64, 14, 5, points=4), fill=P("honey", 600))
 
 
 def w10():
-    mouth = stroke("M %s %s Q %s %s %s %s" % (MX - 16, MY + 2, MX, MY + 10, MX + 16, MY + 2), INK, 7)
+    flat_mouth = stroke("M %s %s Q %s %s %s %s" % (MX - 16, MY + 2, MX, MY + 10, MX + 16, MY + 2), INK, 7)
     flat = "".join(stroke("M %s %s L %s %s" % (cx - 17, LY - 40, cx + 17, LY - 42 if cx < 300 else LY - 40), INK, 8)
                    for cx in (LX, RX))
-    return cheeks(0.45) + flat + mouth
+    return cheeks(0.45) + flat + mouth(flat_mouth)
 
 
 def w11():
     out = [cheeks(0.7)]
     for cx in (LX, RX):
-        out.append(path(heart_d(cx, LY + 2, 29), fill=P("strawberry", 500), stroke=INK, stroke_width=5))
+        out.append(path(heart_d(cx, LY + 2, 33), fill=P("strawberry", 500), stroke=INK, stroke_width=5))
         out.append(ellipse(cx - 11, LY - 11, 7, 5, WHITE, opacity=0.9))
-    out.append(o.smile(width=36, depth=16))
+    out.append(mouth(o.smile(width=36, depth=16)))
     return "".join(out)
 
 
 def w12():
     cat = stroke("M %s %s Q %s %s %s %s Q %s %s %s %s" % (MX - 22, MY - 4, MX - 11, MY + 10, MX, MY - 2, MX + 11,
                                                            MY + 10, MX + 22, MY - 4), INK, 7)
-    return cheeks(0.8, rx=26) + cat
+    return cheeks(0.8, rx=28) + mouth(cat)
 
 
 def w13():
-    return cheeks(0.85, rx=26, ry=15) + o.open_mouth(w=40, h=30) + "".join(
+    return cheeks(0.85, rx=28, ry=16) + mouth(o.open_mouth(w=40, h=30)) + "".join(
         circle(cx + 9, LY - 12, 5, WHITE) for cx in (LX, RX))
 
 
@@ -140,20 +147,20 @@ def w14():
             cx + 6, LY + 22, cx - 6, LY + 44, cx - 6, LY + 60, cx + 6, LY + 60, cx + 18, LY + 60, cx + 18, LY + 44,
             cx + 6, LY + 22), fill=P("blue", 500), opacity=0.85))
         out.append(circle(cx + 2, LY + 48, 3, WHITE))
-    out.append(stroke("M %s %s Q %s %s %s %s Q %s %s %s %s" % (MX - 18, MY + 10, MX - 9, MY, MX, MY + 8, MX + 9, MY,
-                                                                MX + 18, MY + 10), INK, 7))
+    out.append(mouth(stroke("M %s %s Q %s %s %s %s Q %s %s %s %s" % (MX - 18, MY + 10, MX - 9, MY, MX, MY + 8, MX + 9,
+                                                                      MY, MX + 18, MY + 10), INK, 7)))
     return "".join(out)
 
 
 def w15():
     out = [cheeks(0.7)]
     for cx in (LX, RX):
-        out.append(path(star_d(cx, LY + 2, 34, 16), fill=P("honey", 500), stroke=INK, stroke_width=5,
+        out.append(path(star_d(cx, LY + 2, 38, 18), fill=P("honey", 500), stroke=INK, stroke_width=5,
                         stroke_linejoin="round"))
         out.append(circle(cx - 7, LY - 6, 5, WHITE))
     d = "M %s %s Q %s %s %s %s Z" % (MX - 30, MY - 6, MX, MY + 36, MX + 30, MY - 6)
-    out.append(path(d, fill=P("strawberry", 600), stroke=INK, stroke_width=6, stroke_linejoin="round"))
-    out.append(ellipse(MX, MY + 14, 11, 6, P("strawberry", 300)))
+    out.append(mouth(path(d, fill=P("strawberry", 600), stroke=INK, stroke_width=6, stroke_linejoin="round")
+                     + ellipse(MX, MY + 14, 11, 6, P("strawberry", 300))))
     return "".join(out)
 
 

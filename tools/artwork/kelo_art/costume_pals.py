@@ -210,7 +210,11 @@ def p13():  # rubber duck
             + ellipse(112, 574, 8, 5, P("strawberry", 300), opacity=0.8))
 
 
-def p14():  # baby whale
+def p14():  # baby whale, nudged right so its tail stays on the canvas
+    return '<g transform="translate(14 0)">%s</g>' % _whale()
+
+
+def _whale():
     c = P("blue", 500)
     o = Outlined(line_of(c), LW)
     o.fill("M 30 576 C 14 556 14 536 22 532 C 34 540 44 556 48 574 Z", c)
@@ -223,5 +227,15 @@ def p14():  # baby whale
             + circle(128, 508, 5, P("blue", 50), stroke=P("blue", 500), stroke_width=3))
 
 
-LAYERS = {name: fn for name, fn in globals().items()
+PAL_SCALE = 1.18
+
+
+def _scaled(fn):
+    # Pals are drawn small and scaled up round the ground point beside the octopus.
+    def draw():
+        return '<g transform="translate(100 688) scale(%s) translate(-100 -688)">%s</g>' % (PAL_SCALE, fn())
+    return draw
+
+
+LAYERS = {name: _scaled(fn) for name, fn in globals().items()
           if len(name) == 3 and name[0] == "p" and name[1:].isdigit() and callable(fn)}

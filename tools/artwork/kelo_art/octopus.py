@@ -9,7 +9,7 @@ from .svg import Outlined, circle, ellipse, path, stroke, group, tint, shade, mi
 
 EYE_L = (242, 392)
 EYE_R = (358, 392)
-EYE_RX, EYE_RY = 21, 27
+EYE_RX, EYE_RY = 23, 30
 MOUTH = (300, 446)
 CHEEK_L = (204, 440)
 CHEEK_R = (396, 440)
