@@ -1,6 +1,7 @@
 // Renders every picture of kelo_assets, through the resource system and Qt's SVG renderer (what the
 // screens use), onto a few review sheets:
-//   mascots.png, parts-alone.png, parts-on-c01.png, presets.png, avatars.png, foods-icons.png
+//   mascots.png, parts-alone.png, parts-on-c01.png, part-thumbs.png, presets.png, avatars.png,
+//   foods-icons.png
 //
 //   kelo_contact_sheet <output folder>
 
@@ -159,6 +160,25 @@ int main(int argc, char **argv)
         QStringLiteral("Costume parts alone (dashed: COSTUME_BOUNDS)"), alone, 15);
     ok &= writeSheet(
         out.filePath(QStringLiteral("parts-on-c01.png")), QStringLiteral("Costume parts on body c01"), onBody, 15);
+
+    // Part thumbnails as the costume editor draws them: the part's box scaled to 78% of the square
+    // and centred, the rest of the layer clipped away.
+    QList<Tile> thumbs;
+    for (const QString &id : costumePartIds()) {
+        thumbs << Tile {id, QSize(64, 64), [id](QPainter &p, const QRect &r) {
+                            const QRect box = costumeBounds(id);
+                            const qreal scale = r.width() * 0.78 / std::max(box.width(), box.height());
+                            const QPointF centre = QRectF(box).center() * scale;
+                            p.save();
+                            p.setClipRect(r);
+                            drawSvg(p, costumePartSource(id),
+                                QRectF(QPointF(r.center().x() + 0.5 - centre.x(), r.center().y() + 0.5 - centre.y()),
+                                    QSizeF(COSTUME_CANVAS_WIDTH, COSTUME_CANVAS_HEIGHT) * scale));
+                            p.restore();
+                        }};
+    }
+    ok &= writeSheet(
+        out.filePath(QStringLiteral("part-thumbs.png")), QStringLiteral("Part thumbnails (64)"), thumbs, 21);
 
     QList<Tile> presets;
     for (const CostumePreset &preset : COSTUME_PRESETS) {

@@ -3,7 +3,12 @@
 
 Usage: tools/artwork/generate.py [--only group[,group...]]
 Groups: mascots, costumes, avatars, gifts, push-icons, icons. The app icons' PNG, .icns and .ico files
-are rasterised with rsvg-convert.
+are rasterised with rsvg-convert. The output is deterministic, so regenerating changes no file unless
+a drawing changed.
+
+After a change, rebuild kelo_assets (it measures the costume layers into COSTUME_BOUNDS), run the
+tests in tests/assets, and look at the review sheets:
+    <build>/tools/artwork/kelo_contact_sheet <build>/contact-sheet
 """
 
 import argparse
