@@ -24,7 +24,9 @@ ASSETS = os.path.join(ROOT, "assets")
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--only", default="", help="comma-separated groups to write")
+    parser.add_argument("--out", default=ASSETS, help="folder to write the groups into (default: assets/)")
     args = parser.parse_args()
+    out = args.out
     only = set(filter(None, args.only.split(",")))
 
     def wanted(group):
@@ -32,27 +34,21 @@ def main():
 
     from kelo_art import mascots
     if wanted("mascots"):
-        mascots.write_all(os.path.join(ASSETS, "mascots"))
-    try:
-        from kelo_art import costumes
-    except ImportError:
-        costumes = None
-    if costumes and wanted("costumes"):
-        costumes.write_all(os.path.join(ASSETS, "costumes"))
+        mascots.write_all(os.path.join(out, "mascots"))
+    from kelo_art import costumes
+    if wanted("costumes"):
+        costumes.write_all(os.path.join(out, "costumes"))
     for name, module, group in (("avatars", "avatars", "avatars"), ("gifts", "foods", "gifts"),
                                 ("push-icons", "icons", "push-icons"), ("icons", "icons", "icons")):
         if not wanted(group):
             continue
-        try:
-            mod = __import__("kelo_art." + module, fromlist=["write_all"])
-        except ImportError:
-            continue
+        mod = __import__("kelo_art." + module, fromlist=["write_all"])
         if group == "icons":
-            mod.write_app_icons(os.path.join(ASSETS, "icons"))
+            mod.write_app_icons(os.path.join(out, "icons"))
         elif group == "push-icons":
-            mod.write_push_icon(os.path.join(ASSETS, "push-icons"))
+            mod.write_push_icon(os.path.join(out, "push-icons"))
         else:
-            mod.write_all(os.path.join(ASSETS, name))
+            mod.write_all(os.path.join(out, name))
 
 
 if __name__ == "__main__":
