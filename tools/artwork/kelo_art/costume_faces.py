@@ -211,13 +211,11 @@ def e03():
     body = path("M 188 352 C 188 336 204 330 230 330 L 370 330 C 396 330 412 336 412 352 L 412 424 C 412 444 398 452 "
                 "378 452 L 336 452 C 320 452 312 432 300 432 C 288 432 280 452 264 452 L 222 452 C 202 452 188 444 188 "
                 "424 Z", fill=P("blue", 50), stroke=frame, stroke_width=12, stroke_linejoin="round", opacity=0.95)
-    tint_ = path("M 200 356 C 200 346 210 342 232 342 L 290 342 L 290 418 L 224 440 C 210 440 200 434 200 420 Z",
-                 fill=WHITE, opacity=0.0)
     glare = stroke("M 208 364 L 224 348", WHITE, 8) + stroke("M 318 364 L 334 348", WHITE, 8)
     # Eyes show through a light lens: redraw them dimmed so the goggles read as clear glass.
     eyes = "".join(ellipse(cx, LY, o.EYE_RX, o.EYE_RY, INK, opacity=0.85) for cx in (LX, RX))
     eyes += "".join(circle(cx - 5, LY - 8, 6.5, WHITE) for cx in (LX, RX))
-    return strap + body + tint_ + eyes + glare + circle(196, 440, 7, P("violet", 600)) + circle(404, 440, 7,
+    return strap + body + eyes + glare + circle(196, 440, 7, P("violet", 600)) + circle(404, 440, 7,
                                                                                                   P("violet", 600))
 
 
@@ -253,9 +251,8 @@ def e06():
     f = P("honey", 600)
     out = [temples(P("violet", 500), 8), bridge(P("violet", 500), 8)]
     for cx in (LX, RX):
-        out.append(path(star_d(cx, LY + 4, 54, 30), fill=P("violet", 300), stroke=P("violet", 600), stroke_width=7,
+        out.append(path(star_d(cx, LY + 4, 54, 30), fill=P("violet", 300), stroke=f, stroke_width=8,
                         stroke_linejoin="round", opacity=0.92))
-        out.append(path(star_d(cx, LY + 4, 54, 30), fill="none", stroke=f, stroke_width=0.1))
         out.append(circle(cx - 10, LY - 10, 6, WHITE, opacity=0.8))
     return "".join(out)
 

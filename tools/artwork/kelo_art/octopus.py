@@ -45,7 +45,7 @@ def colours(fill):
     }
 
 
-def body(fill, pattern=None, pose="rest", belly=None):
+def body(fill, pattern=None, pose="rest"):
     """The octopus without a face. pattern is a callable(colours) -> svg fragment drawn on the head."""
     c = colours(fill)
     o = Outlined(c["line"], OUTLINE)

@@ -180,6 +180,3 @@ def star_d(cx, cy, r_out, r_in=None, points=5, rot=-90):
         pts.append("%.1f %.1f" % (cx + r * math.cos(a), cy + r * math.sin(a)))
     return "M " + " L ".join(pts) + " Z"
 
-
-def rounded_star_d(cx, cy, r_out, r_in=None, points=5):
-    return star_d(cx, cy, r_out, r_in, points)
