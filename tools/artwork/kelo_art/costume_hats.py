@@ -127,7 +127,7 @@ def h08():  # cowboy hat
 
 
 def h09():  # star headband
-    band = P("violet", 500)
+    band = P("strawberry", 500)
     out = [stroke("M 150 300 C 150 180 210 152 300 152 C 390 152 450 180 450 300", line_of(band), 26),
            stroke("M 150 300 C 150 180 210 152 300 152 C 390 152 450 180 450 300", band, 16)]
     for (x0, y0, x1, y1) in ((240, 160, 204, 70), (360, 160, 396, 70)):
