@@ -1,0 +1,296 @@
+// Load run: one kelo-devserver process, 20 signed-in users (10 matched islands), each with one realtime
+// socket. Two phases:
+//   steady   - sends at a fixed rate (open loop) for a few seconds;
+//   saturate - every user keeps one send in flight (closed loop).
+// For each phase it prints sends per second, send latency (request to answer) and event delivery latency
+// (request start to the MESSAGE_ACCEPTED frame on the partner's socket), p50 and p99.
+// Options through the environment: KELO_BENCH_RATE (steady sends/s, default 200), KELO_BENCH_SECONDS
+// (per phase, default 10).
+#include "tests/support/DevServerProcess.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QUuid>
+#include <QWebSocket>
+#include <QWebSocketHandshakeOptions>
+#include <algorithm>
+#include <memory>
+
+using kelo::testing::DevServerProcess;
+
+namespace {
+constexpr int kUsers = 20;
+
+struct User {
+    QString token;
+    QString group;
+    QString participantId;
+    QString endpointId;
+    int partner = -1;
+    std::unique_ptr<QNetworkAccessManager> net;
+    std::unique_ptr<QWebSocket> socket;
+    bool inFlight = false;
+};
+
+double percentile(QList<double> values, double p)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<qsizetype>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+QJsonObject waitJson(QNetworkReply *reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QJsonObject o = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return o;
+}
+} // namespace
+
+class BenchDevServerLoad : public QObject {
+    Q_OBJECT
+
+    DevServerProcess m_server {{.agentDelayMs = 0, .extraArguments = {QStringLiteral("--quiet")}}};
+    User m_users[kUsers];
+    QElapsedTimer m_clock;
+    QHash<QString, qint64> m_sentAt; // client message id -> request start (ns)
+    QList<double> m_sendMs;
+    QList<double> m_deliveryMs;
+    int m_sent = 0;
+    int m_failed = 0;
+
+    QNetworkRequest request(const User &u, const QString &path, const QUrlQuery &query = {}) const
+    {
+        QUrl url = m_server.baseUrl();
+        url.setPath(path);
+        url.setQuery(query);
+        QNetworkRequest r(url);
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (!u.token.isEmpty())
+            r.setRawHeader("Authorization", "Bearer " + u.token.toLatin1());
+        return r;
+    }
+
+    QJsonObject post(User &u, const QString &path, const QJsonObject &body, const QUrlQuery &query = {})
+    {
+        return waitJson(u.net->post(request(u, path, query), QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    }
+
+    void signIn(int i)
+    {
+        User &u = m_users[i];
+        u.net = std::make_unique<QNetworkAccessManager>();
+        const QUrlQuery q {{QStringLiteral("phoneNumber"), QStringLiteral("137%1").arg(i, 8, 10, QLatin1Char('0'))},
+            {QStringLiteral("areaCode"), QStringLiteral("86")}};
+        post(u, QStringLiteral("/api/auth/send-otp"), {}, q);
+        QUrlQuery v = q;
+        v.addQueryItem(QStringLiteral("otp"), m_server.otp());
+        u.token = post(u, QStringLiteral("/api/auth/verify-otp"), {}, v)
+                      .value(QStringLiteral("data"))
+                      .toObject()
+                      .value(QStringLiteral("accessToken"))
+                      .toString();
+        u.endpointId = post(u, QStringLiteral("/api/im/endpoints/upsert"),
+            {{QStringLiteral("clientType"), QStringLiteral("WEB")},
+                {QStringLiteral("installId"), QStringLiteral("bench-%1").arg(i)}})
+                           .value(QStringLiteral("data"))
+                           .toObject()
+                           .value(QStringLiteral("endpointId"))
+                           .toString();
+    }
+
+    void openSocket(int i)
+    {
+        User &u = m_users[i];
+        u.socket = std::make_unique<QWebSocket>();
+        QWebSocketHandshakeOptions options;
+        options.setSubprotocols({QStringLiteral("quorel.im.v1"), QStringLiteral("bearer.") + u.token});
+        QObject::connect(u.socket.get(), &QWebSocket::textMessageReceived, this, [this, i](const QString &text) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            const QJsonObject event
+                = frame.value(QStringLiteral("payload")).toObject().value(QStringLiteral("data")).toObject();
+            if (event.value(QStringLiteral("eventType")).toString() != QLatin1String("MESSAGE_ACCEPTED"))
+                return;
+            const QJsonObject message
+                = event.value(QStringLiteral("payload")).toObject().value(QStringLiteral("message")).toObject();
+            // Delivery is measured on the partner's socket only (the sender's own echo is not counted).
+            if (message.value(QStringLiteral("senderParticipantId")).toString() == m_users[i].participantId)
+                return;
+            // The text carries the client message id: the event may arrive before the send's own answer.
+            const QString clientId = message.value(QStringLiteral("displayPayload"))
+                                         .toObject()
+                                         .value(QStringLiteral("text"))
+                                         .toString()
+                                         .section(QLatin1Char(' '), -1);
+            const auto it = m_sentAt.find(clientId);
+            if (it != m_sentAt.end()) {
+                m_deliveryMs << static_cast<double>(m_clock.nsecsElapsed() - *it) / 1e6;
+                m_sentAt.erase(it);
+            }
+        });
+        u.socket->open(QNetworkRequest(m_server.wsUrl()), options);
+    }
+
+    void sendOne(int i)
+    {
+        User &u = m_users[i];
+        u.inFlight = true;
+        const QString clientId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QJsonObject body {{QStringLiteral("conversationId"), u.group},
+            {QStringLiteral("senderEndpointId"), u.endpointId},
+            {QStringLiteral("senderParticipantId"), u.participantId}, {QStringLiteral("clientMessageId"), clientId},
+            {QStringLiteral("messageType"), QStringLiteral("TEXT")},
+            {QStringLiteral("payloadSchema"), QStringLiteral("text.v1")},
+            {QStringLiteral("payload"),
+                QJsonObject {{QStringLiteral("text"), QStringLiteral("load message ") + clientId}}}};
+        const qint64 start = m_clock.nsecsElapsed();
+        m_sentAt.insert(clientId, start);
+        ++m_sent;
+        QNetworkReply *reply = u.net->post(
+            request(u, QStringLiteral("/api/im/messages/send")), QJsonDocument(body).toJson(QJsonDocument::Compact));
+        connect(reply, &QNetworkReply::finished, this, [this, reply, start, clientId, i] {
+            m_users[i].inFlight = false;
+            const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+            reply->deleteLater();
+            if (answer.value(QStringLiteral("code")).toInt(-1) != 0) {
+                ++m_failed;
+                m_sentAt.remove(clientId);
+                return;
+            }
+            m_sendMs << static_cast<double>(m_clock.nsecsElapsed() - start) / 1e6;
+        });
+    }
+
+    void resetFigures()
+    {
+        m_sentAt.clear();
+        m_sendMs.clear();
+        m_deliveryMs.clear();
+        m_sent = 0;
+        m_failed = 0;
+    }
+
+    void report(const char *phase, double seconds)
+    {
+        std::printf("%s: %d sends in %.1f s = %.0f sends/s (%d failed); send latency p50 %.1f ms, p99 %.1f ms; "
+                    "event delivery p50 %.1f ms, p99 %.1f ms (%lld of %lld events seen)\n",
+            phase, m_sent, seconds, static_cast<double>(m_sendMs.size()) / seconds, m_failed, percentile(m_sendMs, 0.5),
+            percentile(m_sendMs, 0.99), percentile(m_deliveryMs, 0.5), percentile(m_deliveryMs, 0.99),
+            static_cast<long long>(m_deliveryMs.size()), static_cast<long long>(m_sendMs.size()));
+        std::fflush(stdout);
+    }
+
+    void drain(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    static int envInt(const char *name, int fallback)
+    {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue(name, &ok);
+        return ok && v > 0 ? v : fallback;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        for (int i = 0; i < kUsers; ++i)
+            signIn(i);
+        for (int i = 0; i < kUsers; i += 2) {
+            const QJsonObject created = post(m_users[i], QStringLiteral("/api/pairings"),
+                {{QStringLiteral("selfNickname"), QStringLiteral("A%1").arg(i)}})
+                                            .value(QStringLiteral("data"))
+                                            .toObject();
+            post(m_users[i + 1], QStringLiteral("/api/pairings/join"),
+                {{QStringLiteral("inviteCode"), created.value(QStringLiteral("inviteCode"))}});
+            m_users[i].group = m_users[i + 1].group = created.value(QStringLiteral("conversationId")).toString();
+            m_users[i].partner = i + 1;
+            m_users[i + 1].partner = i;
+        }
+        for (int i = 0; i < kUsers; ++i) {
+            User &u = m_users[i];
+            u.participantId
+                = waitJson(u.net->get(request(u, QStringLiteral("/api/im/conversations/%1/participants").arg(u.group))))
+                      .value(QStringLiteral("data"))
+                      .toObject()
+                      .value(QStringLiteral("myParticipantId"))
+                      .toString();
+            QVERIFY(!u.participantId.isEmpty());
+            openSocket(i);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(std::begin(m_users), std::end(m_users),
+                [](const User &u) { return u.socket->state() == QAbstractSocket::ConnectedState; }),
+            10000);
+        m_clock.start();
+    }
+
+    void steady()
+    {
+        const int rate = envInt("KELO_BENCH_RATE", 200);
+        const int seconds = envInt("KELO_BENCH_SECONDS", 10);
+        resetFigures();
+        QElapsedTimer phase;
+        QBENCHMARK_ONCE
+        {
+            phase.start();
+            QTimer tick;
+            int next = 0;
+            const int perTick = std::max(1, rate / 100); // a batch of sends every 10 ms
+            connect(&tick, &QTimer::timeout, this, [&] {
+                for (int k = 0; k < perTick; ++k)
+                    sendOne(next++ % kUsers);
+            });
+            tick.start(10);
+            drain(seconds * 1000);
+            tick.stop();
+            drain(1500); // let answers and events arrive
+        }
+        report("steady", static_cast<double>(seconds));
+        QVERIFY(!m_sendMs.isEmpty());
+    }
+
+    void saturate()
+    {
+        const int seconds = envInt("KELO_BENCH_SECONDS", 10);
+        resetFigures();
+        QBENCHMARK_ONCE
+        {
+            QTimer pump;
+            connect(&pump, &QTimer::timeout, this, [this] {
+                for (int i = 0; i < kUsers; ++i) {
+                    if (!m_users[i].inFlight)
+                        sendOne(i);
+                }
+            });
+            pump.start(0);
+            drain(seconds * 1000);
+            pump.stop();
+            drain(1500);
+        }
+        report("saturate", static_cast<double>(seconds));
+        QVERIFY(!m_sendMs.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(BenchDevServerLoad)
+#include "bench_devserver_load.moc"
