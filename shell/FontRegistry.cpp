@@ -38,13 +38,13 @@ void write32(QByteArray &data, qsizetype at, quint32 value)
 
 // A naming table (format 0) with Windows Unicode records for the family, style, unique, full and
 // PostScript names.
-QByteArray buildNameTable(const QString &family)
+QByteArray buildNameTable(const QString &family, const QString &style)
 {
     QString postScript = family;
     postScript.remove(QLatin1Char(' '));
     const QList<QPair<quint16, QString>> names = {
         {1, family},
-        {2, QStringLiteral("Regular")},
+        {2, style},
         {3, family},
         {4, family},
         {6, postScript},
@@ -98,11 +98,20 @@ QByteArray FontRegistry::withFamilyName(const QByteArray &font, const QString &f
         return {};
     }
     qsizetype nameRecord = -1;
+    QString style = QStringLiteral("Regular");
     for (quint16 i = 0; i < tableCount; ++i) {
         const qsizetype record = kOffsetTableSize + qsizetype(i) * kTableRecordSize;
-        if (font.mid(record, 4) == "name") {
+        const QByteArray tag = font.mid(record, 4);
+        if (tag == "name") {
             nameRecord = record;
-            break;
+        } else if (tag == "OS/2") {
+            // Keep the face's weight in its style name: the weight class sits 4 bytes into OS/2.
+            const qsizetype os2 = read32(font, record + 8);
+            if (os2 + 6 <= font.size()) {
+                const quint16 weight = read16(font, os2 + 4);
+                style = weight >= 600 ? QStringLiteral("Bold")
+                                      : (weight >= 500 ? QStringLiteral("Medium") : QStringLiteral("Regular"));
+            }
         }
     }
     if (nameRecord < 0) {
@@ -115,7 +124,7 @@ QByteArray FontRegistry::withFamilyName(const QByteArray &font, const QString &f
     while (out.size() % 4 != 0) {
         out.append('\0');
     }
-    const QByteArray table = buildNameTable(family);
+    const QByteArray table = buildNameTable(family, style);
     const auto offset = quint32(out.size());
     out.append(table);
     while (out.size() % 4 != 0) {
