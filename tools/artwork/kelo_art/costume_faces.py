@@ -44,7 +44,7 @@ def note(x, y, s=1.0, colour=P("violet", 500)):
 def w02():
     mouth_ = ellipse(MX, MY + 4, 15, 19, P("strawberry", 600), stroke=INK, stroke_width=6)
     tongue = ellipse(MX, MY + 13, 9, 6, P("strawberry", 300))
-    return cheeks(0.7) + mouth(mouth_ + tongue) + note(500, 300, 1.0) + note(540, 238, 0.75, P("strawberry", 500))
+    return cheeks(0.7) + mouth(mouth_ + tongue) + note(470, 318, 0.9, P("ink", 800)) + note(504, 262, 0.75, P("strawberry", 500))
 
 
 def w03():
