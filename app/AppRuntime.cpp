@@ -7,6 +7,7 @@
 #include "shell/SingleInstance.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -34,6 +35,23 @@ void raise(QQmlApplicationEngine &engine)
             window->requestActivate();
         }
     }
+}
+
+// For the start-up benchmark: print a line when the first frame is on screen, then quit.
+void exitAfterFirstFrame(QQmlApplicationEngine &engine)
+{
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (window == nullptr) {
+        return;
+    }
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] {
+            std::fprintf(stdout, "first frame\n");
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
 }
 
 } // namespace
@@ -79,6 +97,7 @@ int runKelo(int argc, char *argv[])
     QGuiApplication::setApplicationName(shell::AppManifest::name());
     QGuiApplication::setApplicationVersion(shell::AppManifest::version());
     QGuiApplication::setDesktopFileName(shell::AppManifest::identifier());
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/kelo/assets/icons/32x32.png")));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     shell::SingleInstance instance(shell::SingleInstance::serverNameFor(shell::AppManifest::identifier()));
@@ -98,6 +117,10 @@ int runKelo(int argc, char *argv[])
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "Kelo: running the application failed: %s\n", qPrintable(failure));
         return kStartupFailureStatus;
+    }
+
+    if (qEnvironmentVariableIsSet("KELO_EXIT_AFTER_FIRST_FRAME")) {
+        exitAfterFirstFrame(engine); // start-up benchmark
     }
 
     QObject::connect(&instance, &shell::SingleInstance::argumentsReceived, &engine,
