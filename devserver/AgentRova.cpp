@@ -183,7 +183,10 @@ void AgentRova::postFirstMeetCard(const QString &spaceNo, const QString &groupCo
             {QStringLiteral("ticket"),
                 QJsonObject {{QStringLiteral("statusText"), QStringLiteral("MATCHED")},
                     {QStringLiteral("members"), ticketMembers},
-                    {QStringLiteral("foundedAt"), isoTime(QDateTime::currentMSecsSinceEpoch())}}}};
+                    {QStringLiteral("foundedAt"), isoTime(QDateTime::currentMSecsSinceEpoch())},
+                    {QStringLiteral("code"),
+                        QJsonObject {{QStringLiteral("value"), m_spaces.inviteCode(spaceNo)},
+                            {QStringLiteral("voided"), true}}}}}};
         const QJsonObject payload {{QStringLiteral("schema"), QStringLiteral("kelo.card.message.v1")},
             {QStringLiteral("cardInstanceId"), ids::randomHex(8)},
             {QStringLiteral("fallbackText"), QStringLiteral("Welcome to your island, %1!").arg(names)},

@@ -51,9 +51,13 @@ DevServer::DevServer(ServerSettings settings, const Clock *clock, QObject *paren
 
 DevServer::~DevServer()
 {
+    // Stop taking connections and drop the HTTP side (with the front socket it owns) first, then the
+    // agent's timers and the realtime sockets, and only then the services they call.
     if (d->front)
         d->front->close();
-    // The agent's timers and the hub's sockets go before the services they call.
+    delete d->api;
+    d->api = nullptr;
+    d->front = nullptr;
     d->rova.reset();
     d->hub.reset();
 }
@@ -99,7 +103,13 @@ void DevServer::start()
     const qint64 jsonLimit = s.maxJsonBodyBytes;
     const qint64 uploadLimit = s.maxUploadBytes + 64 * 1024; // the file plus its form fields
     d->front = new FrontServer(
-        hub.server(), [&tokens](const QString &token) { return tokens.verifyAccessToken(token); },
+        hub.server(),
+        [&tokens, &db](const QString &token) -> std::optional<QString> {
+            const auto user = tokens.verifyAccessToken(token);
+            if (user && db.scalar(QStringLiteral("SELECT 1 FROM users WHERE user_no = ?"), {*user}))
+                return user;
+            return std::nullopt;
+        },
         [jsonLimit, uploadLimit](const QByteArray &method, const QByteArray &path) {
             return method == "POST" && path == "/storage" ? uploadLimit : jsonLimit;
         });

@@ -57,6 +57,13 @@ QString SpaceService::agentName(const QString &spaceNo)
         .toString();
 }
 
+QString SpaceService::inviteCode(const QString &spaceNo)
+{
+    return m_db.scalar(QStringLiteral("SELECT invite_code FROM spaces WHERE space_no = ?"), {spaceNo})
+        .value_or(QString())
+        .toString();
+}
+
 QJsonObject SpaceService::card(const QString &userNo, const QString &spaceNo)
 {
     QSqlQuery s

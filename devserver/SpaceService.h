@@ -43,6 +43,7 @@ public:
     };
     QList<Member> members(const QString &spaceNo);
     QString agentName(const QString &spaceNo);
+    QString inviteCode(const QString &spaceNo); // kept after matching, void from then on
 
 signals:
     // An island became "MATCHED"; its group conversation holds both people and the agent.
