@@ -20,9 +20,11 @@ QList<IconLayer> stroke(const char *path)
 }
 
 // Shared outlines of the forms that have a filled variant.
-constexpr const char *kShellBody = "M12 19.5L4.2 10.6A8.6 7.6 0 0 1 19.8 10.6Z";
-constexpr const char *kShellRibs = "M12 19.5L8.6 4.1M12 19.5V3.4M12 19.5l3.4-15.4M12 19.5L5.5 7.4M12 19.5l6.5-12.1";
-constexpr const char *kShellHinge = "M9.5 19.5h5l-.8 2h-3.4z";
+// A scallop: a fan with a scalloped rim, ribs running to the hinge, and the hinge's ears.
+constexpr const char *kShellBody = "M12 19L3.2 10.6A2.6 2.6 0 0 1 6.2 5.6 2.6 2.6 0 0 1 10 3.6 2.6 2.6 0 0 1 14 3.6 "
+                                   "2.6 2.6 0 0 1 17.8 5.6 2.6 2.6 0 0 1 20.8 10.6Z";
+constexpr const char *kShellRibs = "M12 19L6.2 5.6M12 19L10 3.6M12 19L14 3.6M12 19L17.8 5.6";
+constexpr const char *kShellHinge = "M9 19h6l-1 2.5h-4z";
 constexpr const char *kMessageCircle
     = "M21 11.5a8.4 8.4 0 0 1-.9 3.8 8.5 8.5 0 0 1-7.6 4.7 8.4 8.4 0 0 1-3.8-.9L3 21l1.9-5.7a8.4 8.4 0 0 1-.9-3.8 "
       "8.5 8.5 0 0 1 4.7-7.6 8.4 8.4 0 0 1 3.8-.9h.5a8.5 8.5 0 0 1 8 8z";

@@ -12,7 +12,7 @@ PressableScale {
     // "circle" or "rounded"
     property string shape: "circle"
     property string testID
-    default property alias icon: holder.data
+    default property alias content: holder.data
 
     objectName: root.testID
     scaleTo: 0.9
