@@ -118,7 +118,7 @@ private slots:
         QTest::newRow("not HTTP") << QByteArray("HELLO\r\n\r\n");
         QTest::newRow("no target slash") << QByteArray("GET api HTTP/1.1\r\n\r\n");
         QTest::newRow("header without colon") << QByteArray("GET / HTTP/1.1\r\nbroken header\r\n\r\n");
-        QTest::newRow("binary") << QByteArray("\x16\x03\x01\x02\x00\x01\r\n\r\n", 12);
+        QTest::newRow("binary") << QByteArray("\x16\x03\x01\x02\x00\x01\r\n\r\n", 10);
     }
     void malformedRequestLines()
     {
