@@ -1,7 +1,7 @@
 // Load run: one kelo-devserver process, 20 signed-in users (10 matched islands), each with one realtime
 // socket. Two phases:
 //   steady   - sends at a fixed rate (open loop) for a few seconds;
-//   saturate - every user keeps one send in flight (closed loop).
+//   saturate - every user keeps one send in flight (closed loop: each answer starts the next send).
 // For each phase it prints sends per second, send latency (request to answer) and event delivery latency
 // (request start to the MESSAGE_ACCEPTED frame on the partner's socket), p50 and p99.
 // Options through the environment: KELO_BENCH_RATE (steady sends/s, default 200), KELO_BENCH_SECONDS
@@ -38,7 +38,6 @@ struct User {
     int partner = -1;
     std::unique_ptr<QNetworkAccessManager> net;
     std::unique_ptr<QWebSocket> socket;
-    bool inFlight = false;
 };
 
 double percentile(QList<double> values, double p)
@@ -73,6 +72,7 @@ class BenchDevServerLoad : public QObject {
     QList<double> m_deliveryMs;
     int m_sent = 0;
     int m_failed = 0;
+    bool m_saturating = false; // closed loop: each answer starts that user's next send
 
     QNetworkRequest request(const User &u, const QString &path, const QUrlQuery &query = {}) const
     {
@@ -149,7 +149,6 @@ class BenchDevServerLoad : public QObject {
     void sendOne(int i)
     {
         User &u = m_users[i];
-        u.inFlight = true;
         const QString clientId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QJsonObject body {{QStringLiteral("conversationId"), u.group},
             {QStringLiteral("senderEndpointId"), u.endpointId},
@@ -164,7 +163,6 @@ class BenchDevServerLoad : public QObject {
         QNetworkReply *reply = u.net->post(
             request(u, QStringLiteral("/api/im/messages/send")), QJsonDocument(body).toJson(QJsonDocument::Compact));
         connect(reply, &QNetworkReply::finished, this, [this, reply, start, clientId, i] {
-            m_users[i].inFlight = false;
             const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
             reply->deleteLater();
             if (answer.value(QStringLiteral("code")).toInt(-1) != 0) {
@@ -173,6 +171,8 @@ class BenchDevServerLoad : public QObject {
                 return;
             }
             m_sendMs << static_cast<double>(m_clock.nsecsElapsed() - start) / 1e6;
+            if (m_saturating)
+                sendOne(i);
         });
     }
 
@@ -275,16 +275,11 @@ private slots:
         resetFigures();
         QBENCHMARK_ONCE
         {
-            QTimer pump;
-            connect(&pump, &QTimer::timeout, this, [this] {
-                for (int i = 0; i < kUsers; ++i) {
-                    if (!m_users[i].inFlight)
-                        sendOne(i);
-                }
-            });
-            pump.start(0);
+            m_saturating = true;
+            for (int i = 0; i < kUsers; ++i)
+                sendOne(i);
             drain(seconds * 1000);
-            pump.stop();
+            m_saturating = false;
             drain(1500);
         }
         report("saturate", static_cast<double>(seconds));
