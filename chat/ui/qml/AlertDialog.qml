@@ -41,7 +41,15 @@ Popup {
     onOpened: buttonRow.focusPrimary()
     // A replacing request gets its own focus.
     readonly property var shownButtons: AlertDialogStore.buttons
-    onShownButtonsChanged: Qt.callLater(buttonRow.focusPrimary)
+    onShownButtonsChanged: refocus.restart()
+
+    // After the buttons of the new request exist.
+    Timer {
+        id: refocus
+
+        interval: 0
+        onTriggered: buttonRow.focusPrimary()
+    }
 
     background: Rectangle {
         objectName: "alertMask"

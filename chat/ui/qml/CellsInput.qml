@@ -111,11 +111,15 @@ FocusScope {
 
         // Typing goes through the normalisation; the cells show `value`, which the owner sets from
         // changeText, so the field is put back to it after every report.
+        // A keystroke that changes nothing after normalisation (a letter in "otp", a seventh
+        // character in a full row) is not reported, so `complete` fires once per code.
         onTextEdited: {
             const normalized = KitRules.normalizeCells(field.text, root.variant, root.length);
-            root.changeText(normalized);
-            if (normalized.length === root.length)
-                root.complete(normalized);
+            if (normalized !== root.value) {
+                root.changeText(normalized);
+                if (normalized.length === root.length)
+                    root.complete(normalized);
+            }
             if (field.text !== root.value)
                 field.text = root.value;
         }

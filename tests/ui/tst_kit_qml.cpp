@@ -1,0 +1,25 @@
+// Runs the kit's QML tests (tests/ui/qml/tst_*.qml) against the compiled Kelo.Ui module.
+#include "shell/FontRegistry.h"
+
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Kelo_UiPlugin)
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        kelo::shell::FontRegistry::registerDesignFonts();
+    }
+    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(kit, Setup)
+
+#include "tst_kit_qml.moc"
