@@ -152,8 +152,10 @@ Database::Database(const QString &path)
     if (!m_db.open())
         throw std::runtime_error("cannot open the database: " + m_db.lastError().text().toStdString());
     run(QStringLiteral("PRAGMA foreign_keys = ON"));
-    if (path != QLatin1String(":memory:"))
+    if (path != QLatin1String(":memory:")) {
         run(QStringLiteral("PRAGMA journal_mode = WAL"));
+        run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
     migrate();
 }
 

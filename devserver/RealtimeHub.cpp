@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -19,7 +20,10 @@ RealtimeHub::RealtimeHub(const Clock &clock, int heartbeatIntervalMs, QObject *p
     , m_clock(clock)
     , m_heartbeatIntervalMs(heartbeatIntervalMs)
     , m_server(new QWebSocketServer(QStringLiteral("kelo-devserver"), QWebSocketServer::NonSecureMode, this))
+    , m_sweep(new QTimer(this))
 {
+    connect(m_sweep, &QTimer::timeout, this, &RealtimeHub::closeSilentSockets);
+    m_sweep->start(m_heartbeatIntervalMs);
     m_server->setSupportedSubprotocols({QStringLiteral("quorel.im.v1")});
     connect(m_server, &QWebSocketServer::newConnection, this, &RealtimeHub::accept);
 }
@@ -49,7 +53,7 @@ void RealtimeHub::accept()
         }
         socket->setMaxAllowedIncomingMessageSize(kMaxIncomingFrameBytes);
         socket->setMaxAllowedIncomingFrameSize(kMaxIncomingFrameBytes);
-        m_connections.insert(socket, {*user, ids::randomHex(8), {}});
+        m_connections.insert(socket, {*user, ids::randomHex(8), {}, m_clock.nowMs()});
         connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString &text) { receive(socket, text); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
@@ -71,6 +75,7 @@ void RealtimeHub::receive(QWebSocket *socket, const QString &text)
     auto it = m_connections.find(socket);
     if (it == m_connections.end())
         return;
+    it->lastHeardMs = m_clock.nowMs();
     const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString type = frame.value(QStringLiteral("type")).toString();
     const QJsonObject data = frame.value(QStringLiteral("payload")).toObject().value(QStringLiteral("data")).toObject();
@@ -114,6 +119,15 @@ void RealtimeHub::publish(
         const QString msgId = nextFrameId();
         it->unacked.insert(msgId);
         sendFrame(it.key(), QStringLiteral("event"), framePayload, msgId);
+    }
+}
+
+void RealtimeHub::closeSilentSockets()
+{
+    const qint64 limit = m_clock.nowMs() - 3LL * m_heartbeatIntervalMs;
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        if (it->lastHeardMs < limit)
+            it.key()->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("heartbeat timeout"));
     }
 }
 

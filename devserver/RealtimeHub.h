@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -25,7 +26,7 @@ public:
 };
 
 // The realtime side: greets accepted sockets with "ready", answers heartbeats, records acknowledgements
-// and pushes "im.outbox" event frames.
+// and pushes "im.outbox" event frames. A socket that sends nothing for three heartbeat intervals is closed.
 class RealtimeHub final : public QObject, public EventSink {
     Q_OBJECT
 public:
@@ -47,9 +48,11 @@ private:
         QString userNo;
         QString connectionId;
         QSet<QString> unacked;
+        qint64 lastHeardMs = 0;
     };
 
     void accept();
+    void closeSilentSockets();
     void receive(QWebSocket *socket, const QString &text);
     void sendFrame(QWebSocket *socket, const QString &type, const QJsonObject &payload, const QString &msgId = {});
     QString nextFrameId();
@@ -60,6 +63,7 @@ private:
     UserResolver m_resolveUser;
     QHash<QWebSocket *, Connection> m_connections;
     quint64 m_frameCounter = 0;
+    QTimer *m_sweep;
 };
 
 } // namespace kelo::devserver

@@ -221,6 +221,22 @@ private slots:
         QCOMPARE(unackedFromPong(benDesk, 4), 0);
     }
 
+    void silentSocketsAreClosed()
+    {
+        ServerSettings settings = TestApi::defaults();
+        settings.heartbeatIntervalMs = 100;
+        TestApi api(settings);
+        const Session s = api.signIn();
+        SocketClient talking, silent;
+        QVERIFY(talking.open(api.wsUrl(), s.accessToken));
+        QVERIFY(silent.open(api.wsUrl(), s.accessToken));
+        api.clock().advance(250);
+        QCOMPARE(unackedFromPong(talking, 1), 0); // heard from within three intervals
+        api.clock().advance(100); // the silent one is now 350 ms quiet
+        QTRY_COMPARE(silent.socket().state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(talking.socket().state(), QAbstractSocket::ConnectedState);
+    }
+
     void junkFramesAreIgnored()
     {
         TestApi api;
