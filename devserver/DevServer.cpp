@@ -104,10 +104,10 @@ void DevServer::start()
     const qint64 uploadLimit = s.maxUploadBytes + 64 * 1024; // the file plus its form fields
     d->front = new FrontServer(
         hub.server(),
-        [&tokens, &db](const QString &token) -> std::optional<QString> {
-            const auto user = tokens.verifyAccessToken(token);
-            if (user && db.scalar(QStringLiteral("SELECT 1 FROM users WHERE user_no = ?"), {*user}))
-                return user;
+        [&tokens, &db](const QString &token) -> std::optional<TokenClaims> {
+            const auto claims = tokens.verifyClaims(token);
+            if (claims && db.scalar(QStringLiteral("SELECT 1 FROM users WHERE user_no = ?"), {claims->userNo}))
+                return claims;
             return std::nullopt;
         },
         [jsonLimit, uploadLimit](const QByteArray &method, const QByteArray &path) {

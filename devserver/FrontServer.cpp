@@ -64,12 +64,12 @@ FrontServer::FrontServer(QWebSocketServer &sockets, TokenCheck tokenCheck, BodyL
 {
 }
 
-std::optional<QString> FrontServer::takeSocketUser(quint16 peerPort)
+std::optional<TokenClaims> FrontServer::takeSocketUser(quint16 peerPort)
 {
     const auto it = m_socketUsers.constFind(peerPort);
     if (it == m_socketUsers.constEnd())
         return std::nullopt;
-    QString user = *it;
+    TokenClaims user = *it;
     m_socketUsers.erase(it);
     return user;
 }
@@ -170,10 +170,10 @@ void FrontServer::refuse(QTcpSocket *socket, int httpStatus, int code, const QSt
     QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
 }
 
-void FrontServer::handToWebSockets(QTcpSocket *socket, const QString &userNo)
+void FrontServer::handToWebSockets(QTcpSocket *socket, const TokenClaims &claims)
 {
     release(socket);
-    m_socketUsers.insert(socket->peerPort(), userNo);
+    m_socketUsers.insert(socket->peerPort(), claims);
     m_sockets.handleConnection(socket);
     // The head is still buffered in the socket: let the handshake reader see it.
     QMetaObject::invokeMethod(

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QTcpServer>
+
+#include "devserver/TokenService.h"
 #include <functional>
 #include <optional>
 
@@ -22,13 +24,13 @@ namespace kelo::devserver {
 class FrontServer final : public QTcpServer {
     Q_OBJECT
 public:
-    using TokenCheck = std::function<std::optional<QString>(const QString &token)>;
+    using TokenCheck = std::function<std::optional<TokenClaims>(const QString &token)>;
     using BodyLimit = std::function<qint64(const QByteArray &method, const QByteArray &path)>;
 
     FrontServer(QWebSocketServer &sockets, TokenCheck tokenCheck, BodyLimit bodyLimit, QObject *parent = nullptr);
 
-    // The user a freshly upgraded socket belongs to, looked up by its peer port; given out once.
-    std::optional<QString> takeSocketUser(quint16 peerPort);
+    // Whose token a freshly upgraded socket presented, looked up by its peer port; given out once.
+    std::optional<TokenClaims> takeSocketUser(quint16 peerPort);
 
 protected:
     void incomingConnection(qintptr handle) override;
@@ -36,14 +38,14 @@ protected:
 private:
     void inspect(QTcpSocket *socket);
     void refuse(QTcpSocket *socket, int httpStatus, int code, const QString &message);
-    void handToWebSockets(QTcpSocket *socket, const QString &userNo);
+    void handToWebSockets(QTcpSocket *socket, const TokenClaims &claims);
     void handToHttp(QTcpSocket *socket);
     void release(QTcpSocket *socket);
 
     QWebSocketServer &m_sockets;
     TokenCheck m_tokenCheck;
     BodyLimit m_bodyLimit;
-    QHash<quint16, QString> m_socketUsers;
+    QHash<quint16, TokenClaims> m_socketUsers;
 };
 
 } // namespace kelo::devserver

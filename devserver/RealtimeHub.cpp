@@ -53,7 +53,7 @@ void RealtimeHub::accept()
         }
         socket->setMaxAllowedIncomingMessageSize(kMaxIncomingFrameBytes);
         socket->setMaxAllowedIncomingFrameSize(kMaxIncomingFrameBytes);
-        m_connections.insert(socket, {*user, ids::randomHex(8), {}, m_clock.nowMs()});
+        m_connections.insert(socket, {user->userNo, ids::randomHex(8), {}, m_clock.nowMs(), user->expiresAtMs});
         connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString &text) { receive(socket, text); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
@@ -124,10 +124,13 @@ void RealtimeHub::publish(
 
 void RealtimeHub::closeSilentSockets()
 {
-    const qint64 limit = m_clock.nowMs() - 3LL * m_heartbeatIntervalMs;
+    const qint64 now = m_clock.nowMs();
+    const qint64 limit = now - 3LL * m_heartbeatIntervalMs;
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
         if (it->lastHeardMs < limit)
             it.key()->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("heartbeat timeout"));
+        else if (it->tokenExpiresAtMs <= now)
+            it.key()->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("token expired"));
     }
 }
 

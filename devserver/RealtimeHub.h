@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "devserver/TokenService.h"
+
 class QTimer;
 class QWebSocket;
 class QWebSocketServer;
@@ -26,11 +28,12 @@ public:
 };
 
 // The realtime side: greets accepted sockets with "ready", answers heartbeats, records acknowledgements
-// and pushes "im.outbox" event frames. A socket that sends nothing for three heartbeat intervals is closed.
+// and pushes "im.outbox" event frames. A socket that sends nothing for three heartbeat intervals is closed,
+// and so is one whose access token has expired (the client reconnects with its renewed token).
 class RealtimeHub final : public QObject, public EventSink {
     Q_OBJECT
 public:
-    using UserResolver = std::function<std::optional<QString>(quint16 peerPort)>;
+    using UserResolver = std::function<std::optional<TokenClaims>(quint16 peerPort)>;
 
     RealtimeHub(const Clock &clock, int heartbeatIntervalMs, QObject *parent = nullptr);
     ~RealtimeHub() override;
@@ -49,6 +52,7 @@ private:
         QString connectionId;
         QSet<QString> unacked;
         qint64 lastHeardMs = 0;
+        qint64 tokenExpiresAtMs = 0;
     };
 
     void accept();

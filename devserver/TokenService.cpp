@@ -52,6 +52,12 @@ QString TokenService::issueAccessToken(const QString &userNo) const
 
 std::optional<QString> TokenService::verifyAccessToken(const QString &token) const
 {
+    const auto claims = verifyClaims(token);
+    return claims ? std::optional<QString>(claims->userNo) : std::nullopt;
+}
+
+std::optional<TokenClaims> TokenService::verifyClaims(const QString &token) const
+{
     if (token.size() > 4096)
         return std::nullopt;
     const QByteArray raw = token.toLatin1();
@@ -74,7 +80,7 @@ std::optional<QString> TokenService::verifyAccessToken(const QString &token) con
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,20}$"));
     if (!digits.match(sub).hasMatch() || exp * 1000.0 <= static_cast<double>(m_clock.nowMs()))
         return std::nullopt;
-    return sub;
+    return TokenClaims {sub, static_cast<qint64>(exp * 1000.0)};
 }
 
 QString TokenService::issueRefreshToken(const QString &userNo)

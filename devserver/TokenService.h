@@ -9,6 +9,11 @@ namespace kelo::devserver {
 class Clock;
 class Database;
 
+struct TokenClaims {
+    QString userNo;
+    qint64 expiresAtMs = 0;
+};
+
 // Access tokens are compact JWTs signed with HMAC-SHA256 whose `sub` is the user number; refresh tokens
 // are random and kept only as SHA-256 hashes, used once and replaced.
 class TokenService {
@@ -18,6 +23,7 @@ public:
     QString issueAccessToken(const QString &userNo) const;
     // The user number of a well-formed, correctly signed, unexpired token; nothing otherwise.
     std::optional<QString> verifyAccessToken(const QString &token) const;
+    std::optional<TokenClaims> verifyClaims(const QString &token) const;
 
     QString issueRefreshToken(const QString &userNo);
     // Spends a refresh token: gives its user when it is known and unexpired, and forgets it either way.

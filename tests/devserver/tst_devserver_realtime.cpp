@@ -237,6 +237,23 @@ private slots:
         QCOMPARE(talking.socket().state(), QAbstractSocket::ConnectedState);
     }
 
+    void aSocketEndsWhenItsTokenExpires()
+    {
+        ServerSettings settings = TestApi::defaults();
+        settings.heartbeatIntervalMs = 1000; // the server looks once a second
+        settings.accessTokenTtlMs = 5000;
+        TestApi api(settings);
+        const Session s = api.signIn();
+        SocketClient client;
+        QVERIFY(client.open(api.wsUrl(), s.accessToken));
+        api.clock().advance(2500);
+        QCOMPARE(unackedFromPong(client, 1), 0); // heard from, token still valid
+        QTest::qWait(1200); // at least one look
+        QCOMPARE(client.socket().state(), QAbstractSocket::ConnectedState);
+        api.clock().advance(2600); // past the token's expiry, not silent
+        QTRY_COMPARE_WITH_TIMEOUT(client.socket().state(), QAbstractSocket::UnconnectedState, 5000);
+    }
+
     void junkFramesAreIgnored()
     {
         TestApi api;
