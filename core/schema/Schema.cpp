@@ -1,8 +1,8 @@
 #include "core/schema/Schema.h"
 
-#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <cctype>
 #include <cmath>
 
 namespace kelo::schema {
@@ -11,18 +11,31 @@ namespace detail {
 
 QJsonValue parseJsonText(QByteArrayView json)
 {
-    // QJsonDocument reads only objects and arrays; wrapping keeps scalar documents readable too.
-    QByteArray wrapped;
-    wrapped.reserve(json.size() + 2);
-    wrapped.append('[').append(json.data(), json.size()).append(']');
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
-        throw core::JsonParseError(
-            QStringLiteral("JSON parse error: %1")
-                .arg(error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not one value")));
+    qsizetype first = 0;
+    while (first < json.size() && std::isspace(static_cast<unsigned char>(json[first]))) {
+        ++first;
     }
-    return document.array().at(0);
+    const bool container = first < json.size() && (json[first] == '{' || json[first] == '[');
+    if (container) {
+        const QJsonDocument document
+            = QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size()), &error);
+        if (error.error == QJsonParseError::NoError) {
+            return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        }
+    } else {
+        // QJsonDocument reads only objects and arrays; a scalar document is read inside a list.
+        QByteArray wrapped;
+        wrapped.reserve(json.size() + 2);
+        wrapped.append('[').append(json.data(), json.size()).append(']');
+        const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
+        if (error.error == QJsonParseError::NoError && document.array().size() == 1) {
+            return document.array().at(0);
+        }
+    }
+    throw core::JsonParseError(
+        QStringLiteral("JSON parse error: %1")
+            .arg(error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not one value")));
 }
 
 static const char *typeName(const QJsonValue &value)
@@ -80,11 +93,6 @@ QJsonValue writeText(const QString &value)
 QJsonValue writeNumber(double value)
 {
     return QJsonValue(value);
-}
-
-QString pad(qint64 value, int width)
-{
-    return QString::number(value).rightJustified(width, QLatin1Char('0'));
 }
 
 } // namespace
@@ -199,26 +207,59 @@ std::optional<QString> epochSecondsToIso(double seconds)
     if (!std::isfinite(seconds)) {
         return std::nullopt;
     }
-    const double ms = std::trunc(seconds * 1000.0);
-    if (std::fabs(ms) > 8.64e15) {
+    const double exact = std::trunc(seconds * 1000.0);
+    if (std::fabs(exact) > 8.64e15) {
         return std::nullopt;
     }
-    const QDateTime instant = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC);
-    const QDate date = instant.date();
-    const QTime clock = instant.time();
-    const int year = date.year();
-    // Years 0 to 9999 have four digits; others the extended six-digit form with a sign. (QDate has
-    // no year 0: year -1 is 1 BC, which is year 0 in ISO-8601.)
-    const qint64 isoYear = year < 0 ? year + 1 : year;
-    QString yearText;
-    if (isoYear >= 0 && isoYear <= 9999) {
-        yearText = pad(isoYear, 4);
-    } else {
-        yearText = (isoYear < 0 ? QStringLiteral("-") : QStringLiteral("+")) + pad(std::llabs(isoYear), 6);
+    const qint64 ms = static_cast<qint64>(exact);
+    constexpr qint64 msPerDay = 86400000;
+    qint64 days = ms / msPerDay;
+    qint64 msOfDay = ms % msPerDay;
+    if (msOfDay < 0) {
+        msOfDay += msPerDay;
+        --days;
     }
-    return QStringLiteral("%1-%2-%3T%4:%5:%6.%7Z")
-        .arg(yearText, pad(date.month(), 2), pad(date.day(), 2), pad(clock.hour(), 2), pad(clock.minute(), 2),
-            pad(clock.second(), 2), pad(clock.msec(), 3));
+    // Days since 1970-01-01 to a proleptic Gregorian date (year 0 is 1 BC, as in ISO-8601).
+    const qint64 z = days + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const qint64 day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const qint64 month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+
+    // Years 0 to 9999 have four digits; others the extended form: a sign and six digits.
+    char buffer[32];
+    char *at = buffer;
+    const auto digits = [&at](qint64 value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            at[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        at += width;
+    };
+    if (year >= 0 && year <= 9999) {
+        digits(year, 4);
+    } else {
+        *at++ = year < 0 ? '-' : '+';
+        digits(year < 0 ? -year : year, 6);
+    }
+    *at++ = '-';
+    digits(month, 2);
+    *at++ = '-';
+    digits(day, 2);
+    *at++ = 'T';
+    digits(msOfDay / 3600000, 2);
+    *at++ = ':';
+    digits(msOfDay / 60000 % 60, 2);
+    *at++ = ':';
+    digits(msOfDay / 1000 % 60, 2);
+    *at++ = '.';
+    digits(msOfDay % 1000, 3);
+    *at++ = 'Z';
+    return QString::fromLatin1(buffer, at - buffer);
 }
 
 Schema<QString> time()

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -146,19 +147,14 @@ template <typename V> V parseField(const Schema<V> &schema, const QJsonValue &va
 }
 } // namespace detail
 
+// Each field reads a present value (null included) or its absence, and writes itself back.
 template <typename T, typename V> struct RequiredField {
     QLatin1String name;
     V T::*member;
     Schema<V> schema;
 
-    void read(const QJsonObject &object, T &out) const
-    {
-        const QJsonValue value = object.value(name);
-        if (value.isUndefined()) {
-            throw ValidationError(QString(name), QStringLiteral("required"));
-        }
-        out.*member = detail::parseField(schema, value, name);
-    }
+    void readPresent(const QJsonValue &value, T &out) const { out.*member = detail::parseField(schema, value, name); }
+    void readAbsent(T &) const { throw ValidationError(QString(name), QStringLiteral("required")); }
     void write(const T &in, QJsonObject &object) const { object.insert(name, schema.toJson(in.*member)); }
 };
 
@@ -167,15 +163,15 @@ template <typename T, typename V> struct OptionalField {
     std::optional<V> T::*member;
     Schema<V> schema;
 
-    void read(const QJsonObject &object, T &out) const
+    void readPresent(const QJsonValue &value, T &out) const
     {
-        const QJsonValue value = object.value(name);
-        if (value.isUndefined() || value.isNull()) {
+        if (value.isNull()) {
             out.*member = std::nullopt;
         } else {
             out.*member = detail::parseField(schema, value, name);
         }
     }
+    void readAbsent(T &out) const { out.*member = std::nullopt; }
     void write(const T &in, QJsonObject &object) const
     {
         if ((in.*member).has_value()) {
@@ -189,18 +185,15 @@ template <typename T, typename V> struct NullableField {
     std::optional<V> T::*member;
     Schema<V> schema;
 
-    void read(const QJsonObject &object, T &out) const
+    void readPresent(const QJsonValue &value, T &out) const
     {
-        const QJsonValue value = object.value(name);
-        if (value.isUndefined()) {
-            throw ValidationError(QString(name), QStringLiteral("required"));
-        }
         if (value.isNull()) {
             out.*member = std::nullopt;
         } else {
             out.*member = detail::parseField(schema, value, name);
         }
     }
+    void readAbsent(T &) const { throw ValidationError(QString(name), QStringLiteral("required")); }
     void write(const T &in, QJsonObject &object) const
     {
         object.insert(name, (in.*member).has_value() ? schema.toJson(*(in.*member)) : QJsonValue(QJsonValue::Null));
@@ -213,11 +206,11 @@ template <typename T, typename V> struct DefaultedField {
     Schema<V> schema;
     V whenAbsent;
 
-    void read(const QJsonObject &object, T &out) const
+    void readPresent(const QJsonValue &value, T &out) const
     {
-        const QJsonValue value = object.value(name);
-        out.*member = (value.isUndefined() || value.isNull()) ? whenAbsent : detail::parseField(schema, value, name);
+        out.*member = value.isNull() ? whenAbsent : detail::parseField(schema, value, name);
     }
+    void readAbsent(T &out) const { out.*member = whenAbsent; }
     void write(const T &in, QJsonObject &object) const { object.insert(name, schema.toJson(in.*member)); }
 };
 
@@ -227,19 +220,15 @@ template <typename T, typename V> struct FallbackField {
     Schema<V> schema;
     V whenInvalid;
 
-    void read(const QJsonObject &object, T &out) const
+    void readPresent(const QJsonValue &value, T &out) const
     {
-        const QJsonValue value = object.value(name);
-        if (value.isUndefined()) {
-            out.*member = whenInvalid;
-            return;
-        }
         try {
             out.*member = schema.parse(value);
         } catch (const ValidationError &) {
             out.*member = whenInvalid;
         }
     }
+    void readAbsent(T &out) const { out.*member = whenInvalid; }
     void write(const T &in, QJsonObject &object) const { object.insert(name, schema.toJson(in.*member)); }
 };
 
@@ -270,23 +259,90 @@ FallbackField<T, V> fallback(const char *name, V T::*member, Schema<V> schema, V
 
 // ---- Records ------------------------------------------------------------------------------------
 
+namespace detail {
+
+// Reads an object by walking its members once (a keyed lookup per field costs far more), handing
+// each known member to its field, then telling the fields that were not there.
+template <typename T, typename... Fields> class RecordReader {
+public:
+    explicit RecordReader(std::tuple<Fields...> fields)
+        : m_fields(std::move(fields))
+    {
+        initKeys(std::index_sequence_for<Fields...> {});
+    }
+
+    // Reads the listed fields into `out`; calls `unknown(key, value)` for every other member.
+    template <typename Unknown> void read(const QJsonObject &object, T &out, Unknown &&unknown) const
+    {
+        std::array<bool, sizeof...(Fields)> seen {};
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QString key = it.key();
+            const std::size_t index = find(key);
+            if (index == sizeof...(Fields)) {
+                unknown(key, it.value());
+                continue;
+            }
+            seen[index] = true;
+            readAt(index, it.value(), out, std::index_sequence_for<Fields...> {});
+        }
+        absentAt(seen, out, std::index_sequence_for<Fields...> {});
+    }
+
+    void write(const T &in, QJsonObject &object) const
+    {
+        std::apply([&](const auto &...field) { (field.write(in, object), ...); }, m_fields);
+    }
+
+private:
+    template <std::size_t... I> void initKeys(std::index_sequence<I...>)
+    {
+        ((m_keys[I] = QString(std::get<I>(m_fields).name)), ...);
+    }
+
+    std::size_t find(const QString &key) const
+    {
+        for (std::size_t i = 0; i < sizeof...(Fields); ++i) {
+            if (m_keys[i] == key) {
+                return i;
+            }
+        }
+        return sizeof...(Fields);
+    }
+
+    template <std::size_t... I>
+    void readAt(std::size_t index, const QJsonValue &value, T &out, std::index_sequence<I...>) const
+    {
+        ((index == I ? std::get<I>(m_fields).readPresent(value, out) : void()), ...);
+    }
+
+    template <std::size_t... I>
+    void absentAt(const std::array<bool, sizeof...(Fields)> &seen, T &out, std::index_sequence<I...>) const
+    {
+        ((seen[I] ? void() : std::get<I>(m_fields).readAbsent(out)), ...);
+    }
+
+    std::tuple<Fields...> m_fields;
+    std::array<QString, sizeof...(Fields)> m_keys;
+};
+
+} // namespace detail
+
 // A closed record: listed fields only; anything else in the object is dropped.
 template <typename T, typename... Fields> Schema<T> record(Fields... fields)
 {
-    auto all = std::make_tuple(std::move(fields)...);
+    auto reader = std::make_shared<const detail::RecordReader<T, Fields...>>(std::make_tuple(std::move(fields)...));
     return Schema<T>(
-        [all](const QJsonValue &value) {
+        [reader](const QJsonValue &value) {
             if (!value.isObject()) {
                 detail::failType("object", value);
             }
-            const QJsonObject object = value.toObject();
             T out {};
-            std::apply([&](const auto &...field) { (field.read(object, out), ...); }, all);
+            reader->read(value.toObject(), out, [](const QString &, const QJsonValue &) {});
             return out;
         },
-        [all](const T &in) {
+        [reader](const T &in) {
             QJsonObject object;
-            std::apply([&](const auto &...field) { (field.write(in, object), ...); }, all);
+            reader->write(in, object);
             return QJsonValue(object);
         });
 }
@@ -294,27 +350,20 @@ template <typename T, typename... Fields> Schema<T> record(Fields... fields)
 // An open record: listed fields are validated; unlisted ones are kept as they are in `extra`.
 template <typename T, typename... Fields> Schema<T> openRecord(QJsonObject T::*extra, Fields... fields)
 {
-    auto all = std::make_tuple(std::move(fields)...);
-    const std::array<QLatin1String, sizeof...(Fields)> known = std::apply(
-        [](const auto &...field) { return std::array<QLatin1String, sizeof...(Fields)> {field.name...}; }, all);
+    auto reader = std::make_shared<const detail::RecordReader<T, Fields...>>(std::make_tuple(std::move(fields)...));
     return Schema<T>(
-        [all, known, extra](const QJsonValue &value) {
+        [reader, extra](const QJsonValue &value) {
             if (!value.isObject()) {
                 detail::failType("object", value);
             }
-            const QJsonObject object = value.toObject();
             T out {};
-            std::apply([&](const auto &...field) { (field.read(object, out), ...); }, all);
-            for (auto it = object.begin(); it != object.end(); ++it) {
-                if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
-                    (out.*extra).insert(it.key(), it.value());
-                }
-            }
+            reader->read(value.toObject(), out,
+                [&out, extra](const QString &key, const QJsonValue &member) { (out.*extra).insert(key, member); });
             return out;
         },
-        [all, extra](const T &in) {
+        [reader, extra](const T &in) {
             QJsonObject object = in.*extra;
-            std::apply([&](const auto &...field) { (field.write(in, object), ...); }, all);
+            reader->write(in, object);
             return QJsonValue(object);
         });
 }
