@@ -1,5 +1,7 @@
 #include "TaskWait.h"
 #include "TestHttpServer.h"
+#include "core/AppHttpClient.h"
+#include "core/CommonQuery.h"
 #include "core/Environment.h"
 #include "core/analytics/Analytics.h"
 #include "core/analytics/ErrorReporting.h"
@@ -12,6 +14,7 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrlQuery>
 #include <cmath>
 
 using namespace kelo::core;
@@ -63,6 +66,7 @@ private slots:
     void detachedWorkFailuresAreReported();
     void qmlErrorsAreReported();
     void failedRequestsAreReported();
+    void appClientWiring();
     void reporters();
     void networkSnapshot_data();
     void networkSnapshot();
@@ -305,6 +309,45 @@ void TestAnalytics::failedRequestsAreReported()
         {"http_status", 200}, {"error_code", "12345"}, {"error_message", "nope"}, {"error_kind", "biz"},
         {"outcome", "fail"}};
     QCOMPARE(props, expected);
+}
+
+void TestAnalytics::appClientWiring()
+{
+    auto sink = std::make_shared<RecordingSink>();
+    Analytics analytics(sink);
+    EnvironmentHolder environment(EnvironmentPersistence {});
+    CommonQuery commonQuery(QJsonObject {{"channel", "dev"}, {"version", "0.0.1"}, {"build", "150"}});
+    AuthErrorHandler authErrors;
+    QString token = "t0k";
+    HttpClientOptions options
+        = appHttpClientOptions(environment, commonQuery, analytics, authErrors, [&token] { return token; });
+    QCOMPARE(options.baseUrl(), environment.resolveApiBaseUrl());
+
+    TestHttpServer server;
+    options.baseUrl = [&server] { return server.origin(); }; // tests point the client at their own server
+    HttpClient client(options);
+
+    server.respond(401, R"({"code":401,"message":"expired"})");
+    // Before the session store fills the slot, a 401 changes nothing.
+    QVERIFY_THROWS_EXCEPTION(ApiResponseError, test_support::await(client.get("/api/spaces")));
+    int signOuts = 0;
+    authErrors.onUnauthorized = [&signOuts] { ++signOuts; };
+    QVERIFY_THROWS_EXCEPTION(ApiResponseError, test_support::await(client.get("/api/spaces")));
+    QCOMPARE(signOuts, 1);
+    QCOMPARE(sink->propsOf("app_api_request_fail").size(), 2);
+    QCOMPARE(sink->propsOf("app_api_request_fail").last().value("http_status"), QJsonValue(401));
+
+    // The common query goes with every request; the device identifier once it is known.
+    sink->fixedDeviceId = "dev-7";
+    test_support::await(commonQuery.initDeviceIdQueryParam(
+        [&analytics]() -> QCoro::Task<std::optional<QString>> { co_return analytics.getDeviceId(); }));
+    server.respond(200, R"({"code":0,"data":null})");
+    test_support::await(client.get("/api/spaces"));
+    const QUrlQuery query(server.last().url);
+    QCOMPARE(query.queryItemValue("deviceId"), QStringLiteral("dev-7"));
+    QCOMPARE(query.queryItemValue("build"), QStringLiteral("150"));
+    QCOMPARE(server.last().header("Authorization"), QByteArray("Bearer t0k"));
+    QCOMPARE(sink->propsOf("app_api_request_fail").size(), 2); // successes are not reported
 }
 
 void TestAnalytics::reporters()
