@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -36,6 +37,24 @@ private:
         const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
         reply->deleteLater();
         return body;
+    }
+
+    QJsonObject send(
+        const QUrl &base, const QByteArray &method, const QString &path, const QString &token, const QJsonObject &body)
+    {
+        QUrl url = base;
+        url.setPath(path);
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        QNetworkReply *reply = m_net.sendCustomRequest(request, method, QJsonDocument(body).toJson());
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return answer;
     }
 
 private slots:
@@ -68,6 +87,41 @@ private slots:
         QVERIFY(log.contains("POST /api/auth/verify-otp 200"));
         QVERIFY(!log.contains(server.otp().toUtf8()));
         QVERIFY(!log.contains(server.demoPhoneNumbers().first().toUtf8()));
+    }
+
+    void dataAndRefreshTokensSurviveARestart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QStringList fileDb {QStringLiteral("--db"), dir.filePath(QStringLiteral("kelo.sqlite"))};
+        QString refreshToken;
+        {
+            DevServerProcess first({.extraArguments = fileDb});
+            QVERIFY2(first.start(), qPrintable(first.errorString()));
+            QUrlQuery query {{QStringLiteral("phoneNumber"), QStringLiteral("13700000001")},
+                {QStringLiteral("areaCode"), QStringLiteral("86")}};
+            post(first.baseUrl(), QStringLiteral("/api/auth/send-otp"), query);
+            query.addQueryItem(QStringLiteral("otp"), first.otp());
+            const QJsonObject login = post(first.baseUrl(), QStringLiteral("/api/auth/verify-otp"), query);
+            refreshToken = login.value("data").toObject().value("refreshToken").toString();
+            const QString access = login.value("data").toObject().value("accessToken").toString();
+            QVERIFY(!refreshToken.isEmpty());
+            QCOMPARE(send(first.baseUrl(), "POST", QStringLiteral("/api/pairings"), access,
+                         QJsonObject {{"selfNickname", "Keep"}})
+                         .value("code")
+                         .toInt(-1),
+                0);
+        }
+        DevServerProcess second({.extraArguments = fileDb});
+        QVERIFY2(second.start(), qPrintable(second.errorString()));
+        // The signing key is new, but the stored refresh token still renews the session.
+        const QJsonObject renewed = send(second.baseUrl(), "POST", QStringLiteral("/api/auth/refresh-access-token"), {},
+            QJsonObject {{"refreshToken", refreshToken}});
+        QCOMPARE(renewed.value("code").toInt(-1), 0);
+        const QJsonArray spaces = renewed.value("data").toObject().value("spaces").toArray();
+        QCOMPARE(spaces.size(), 1);
+        QCOMPARE(
+            spaces[0].toObject().value("myPerson").toObject().value("nickname").toString(), QStringLiteral("Keep"));
     }
 
     void wrongCodeIsRefusedWithAnEnvelope()
