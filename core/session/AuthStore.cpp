@@ -1,50 +1,20 @@
 #include "core/session/AuthStore.h"
 
-#include "core/Errors.h"
+#include "core/analytics/Analytics.h"
 #include "shell/Async.h"
 #include "shell/QmlSingleton.h"
 
 #include <QJsonArray>
 #include <QPointer>
-#include <cmath>
 #include <exception>
 
 namespace kelo::session {
 
 namespace {
 
-const QString LOADING = QStringLiteral("loading");
 const QString AUTHED = QStringLiteral("authed");
 const QString ANON = QStringLiteral("anon");
-const QString BOOTSTRAP_SETTLED_EVENT = QStringLiteral("app_bootstrap_settled");
-
-// `error_code` and `error_message` of a failure, as analytics reports them.
-QJsonObject errorProperties(std::exception_ptr failure)
-{
-    QJsonValue code(QJsonValue::Null);
-    QJsonValue message(QJsonValue::Null);
-    const auto setMessage = [&message](const QString &text) {
-        const QString trimmed = text.trimmed();
-        if (!trimmed.isEmpty()) {
-            message = trimmed;
-        }
-    };
-    try {
-        std::rethrow_exception(failure);
-    } catch (const core::Error &error) {
-        const QJsonValue raw = error.code();
-        if (raw.isString() && !raw.toString().trimmed().isEmpty()) {
-            code = raw.toString().trimmed();
-        } else if (raw.isDouble() && std::isfinite(raw.toDouble())) {
-            code = QString::number(raw.toDouble(), 'g', 17);
-        }
-        setMessage(error.message());
-    } catch (const std::exception &error) {
-        setMessage(QString::fromUtf8(error.what()));
-    } catch (...) {
-    }
-    return QJsonObject {{QStringLiteral("error_code"), code}, {QStringLiteral("error_message"), message}};
-}
+const QString BOOTSTRAP_SETTLED_EVENT = QString::fromLatin1(core::AnalyticsEvent::AppBootstrapSettled);
 
 } // namespace
 
@@ -115,7 +85,7 @@ QCoro::Task<> AuthStore::bootstrap()
     }
     if (failure) {
         if (self) {
-            QJsonObject properties = errorProperties(failure);
+            QJsonObject properties = core::resolveErrorProps(failure);
             properties.insert(QStringLiteral("duration_ms"), double(timer.elapsed()));
             properties.insert(QStringLiteral("outcome"), QStringLiteral("fail"));
             track(BOOTSTRAP_SETTLED_EVENT, properties);

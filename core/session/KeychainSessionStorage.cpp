@@ -106,11 +106,11 @@ QCoro::Task<bool> KeychainSessionStorage::run(QKeychain::Job *job, const char *o
     if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) {
         co_return true;
     }
-    fallBackToMemory(operation, error);
+    fallBackToMemory(operation, error, job->errorString());
     co_return false;
 }
 
-void KeychainSessionStorage::fallBackToMemory(const char *operation, int error)
+void KeychainSessionStorage::fallBackToMemory(const char *operation, int error, const QString &detail)
 {
     if (m_runOnly) {
         return;
@@ -118,7 +118,7 @@ void KeychainSessionStorage::fallBackToMemory(const char *operation, int error)
     m_runOnly = true;
     // The error text of the backend names no stored value; the values themselves are never logged.
     qCWarning(lcSessionKeychain).nospace()
-        << "The OS keychain is not available (" << operation << ": " << errorName(error)
+        << "The OS keychain is not available (" << operation << ": " << errorName(error) << ": " << detail
         << "). The session is kept for this run only: you will need to sign in again next time.";
 }
 

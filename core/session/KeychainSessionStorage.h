@@ -39,7 +39,7 @@ public:
 private:
     // Runs the job to its end; false when the keychain could not be used (then run-only applies).
     QCoro::Task<bool> run(QKeychain::Job *job, const char *operation);
-    void fallBackToMemory(const char *operation, int error);
+    void fallBackToMemory(const char *operation, int error, const QString &detail);
 
     QString m_service;
     bool m_runOnly = false;
