@@ -7,6 +7,7 @@
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Kelo_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_I18nPlugin)
 
 class Setup : public QObject {
     Q_OBJECT

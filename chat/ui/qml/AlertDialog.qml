@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kelo.I18n
 import Kelo.Ui
 
 // The single alert-dialog host, mounted once above every screen. It shows the alert store's request
@@ -10,8 +11,8 @@ import Kelo.Ui
 Popup {
     id: root
 
-    // The text of a button without one ("OK" from the dictionaries, key common.ok).
-    property string okText: "OK"
+    // The text of a button without one.
+    property string okText: I18n.t("common.ok")
 
     parent: Overlay.overlay
     x: 0
@@ -68,6 +69,8 @@ Popup {
             id: card
 
             objectName: "alertCard"
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: AlertDialogStore.headline
             anchors.centerIn: parent
             width: Math.min(340, parent.width - 2 * Theme.space.s6)
             height: column.implicitHeight + 2 * Theme.space.s5

@@ -90,6 +90,7 @@ Item {
                 id: sheet
 
                 objectName: "bottomSheet"
+                Accessible.role: Accessible.Dialog
                 anchors.left: parent.left
                 anchors.right: parent.right
                 y: parent.height - sheet.height + 480 * (1 - root.progress)

@@ -28,8 +28,8 @@ FocusScope {
 
     implicitWidth: root.length * 52 + (root.length - 1) * root.cellGap
     implicitHeight: root.isCode ? 64 : 62
-    Accessible.role: Accessible.EditableText
-    Accessible.name: field.Accessible.name
+    // What the hidden field announces to assistive technology; the placeholder unless given.
+    property string accessibleName: root.placeholder
 
     Row {
         spacing: root.cellGap
@@ -107,7 +107,7 @@ FocusScope {
         inputMethodHints: root.isCode ? (Qt.ImhNoPredictiveText | Qt.ImhPreferUppercase | Qt.ImhNoAutoUppercase)
                                       : (Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText)
         Accessible.role: Accessible.EditableText
-        Accessible.name: root.placeholder
+        Accessible.name: root.accessibleName
 
         // Typing goes through the normalisation; the cells show `value`, which the owner sets from
         // changeText, so the field is put back to it after every report.

@@ -12,6 +12,8 @@ FocusScope {
     property int maxLength: 0
     property bool invalid: false
     property alias placeholder: field.placeholderText
+    // What the field announces; the placeholder unless given.
+    property string accessibleName: field.placeholderText
     // The field itself, for every other Input property.
     readonly property alias field: field
     readonly property var counter: KitRules.lengthCounter(root.value, root.maxLength)
@@ -37,6 +39,7 @@ FocusScope {
             text: root.value
             invalid: root.invalid || root.counter.over
             focus: true
+            Accessible.name: root.accessibleName
             onTextEdited: root.changeText(field.text)
         }
         Text {

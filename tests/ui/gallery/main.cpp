@@ -12,6 +12,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Kelo_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_I18nPlugin)
 
 int main(int argc, char *argv[])
 {

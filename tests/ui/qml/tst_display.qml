@@ -32,6 +32,12 @@ Item {
         }
     }
 
+    Component {
+        id: bubblesComponent
+
+        IslandBubbles {}
+    }
+
     TestCase {
         name: "Display"
         when: windowShown
@@ -122,6 +128,53 @@ Item {
             const still = createTemporaryObject(fadeComponent, top);
             compare(still.children[0].opacity, 1);
             compare(still.children[0].y, 0);
+        }
+
+        // Under reduced motion each bubble holds its static progress: at size 256 (k = 2), bubble 1
+        // (p 0.45) and bubble 6 (p 0.8) sit where the curves put them.
+        function test_bubblesHoldStill_data() {
+            return [{
+                    "tag": "bubble 1 at 0.45",
+                    "index": 0,
+                    // 1 + (0.55 - 1) * (0.45 - 0.13) / 0.67
+                    "opacity": 1 - 0.45 * 0.32 / 0.67,
+                    // -46 * 0.45 / 0.5 points across, 6 - (6 + 92) * 0.45 down, times k
+                    "dx": -46 * 0.9 * 2,
+                    "dy": (6 - 98 * 0.45) * 2,
+                    "scale": 0.5 + 0.5 * 0.9
+                }, {
+                    "tag": "bubble 6 at 0.8",
+                    "index": 5,
+                    "opacity": 0.55,
+                    "dx": (18 + (26 - 18) * 0.6) * 2,
+                    "dy": (6 - 112 * 0.8) * 2,
+                    "scale": 1 + (0.92 - 1) * 0.6
+                }];
+        }
+
+        function test_bubblesHoldStill(data) {
+            ReducedMotionController.reducedMotion = true;
+            const bubbles = createTemporaryObject(bubblesComponent, top, {
+                "size": 256
+            });
+            const bubble = findChild(bubbles, "bubble" + data.index);
+            fuzzyCompare(bubble.opacity, data.opacity, 1e-6);
+            fuzzyCompare(bubble.x - (256 - bubble.width) / 2, data.dx, 1e-6);
+            fuzzyCompare(bubble.y - (256 - 44 - bubble.height / 2), data.dy, 1e-6);
+            fuzzyCompare(bubble.scale, data.scale, 1e-6);
+            const floor = findChild(bubbles, "islandFloor");
+            fuzzyCompare(floor.opacity, 0.8, 1e-6);
+            fuzzyCompare(floor.scale, 1.01, 1e-6);
+            wait(100);
+            fuzzyCompare(bubble.opacity, data.opacity, 1e-6);
+        }
+
+        function test_bubblesMove() {
+            const bubbles = createTemporaryObject(bubblesComponent, top);
+            const first = findChild(bubbles, "bubble0");
+            const start = first.y;
+            tryVerify(() => first.y < start - 5, 3000);
+            verify(!bubbles.enabled);
         }
 
         function findChildrenNamed(item, name) {

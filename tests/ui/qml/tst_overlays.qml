@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
+import Kelo.I18n
 import Kelo.Ui
 
 Item {
@@ -71,7 +72,9 @@ Item {
             verify(!findChild(alert.contentItem, "alertBody").visible);
             const ok = findChild(alert.contentItem, "alertButton0");
             verify(ok);
-            compare(ok.buttonText, "OK");
+            // "OK" in the build's language (zh-CN "确定").
+            verify(["OK", "确定"].indexOf(ok.buttonText) >= 0, ok.buttonText);
+            compare(ok.buttonText, I18n.t("common.ok"));
             tryVerify(() => ok.width > 100);
             verify(!findChild(alert.contentItem, "alertButton1"));
             mouseClick(ok);
