@@ -196,6 +196,7 @@ QCoro::Task<QJsonValue> HttpClient::request(QByteArray method, QString path, Req
     report.method = QString::fromLatin1(method);
     report.path = path;
 
+    const QPointer<HttpClient> self(this);
     QElapsedTimer timer;
     timer.start();
     std::exception_ptr failure;
@@ -213,6 +214,10 @@ QCoro::Task<QJsonValue> HttpClient::request(QByteArray method, QString path, Req
             }
         });
         co_await qCoro(reply.data()).waitForFinished();
+        if (self.isNull()) {
+            // The client went away while the request was out: nobody is left to report to.
+            throw NetworkError(QStringLiteral("Network request failed: the client has shut down"));
+        }
         if (reply.isNull()) {
             throw NetworkError(QStringLiteral("Network request failed: the request was dropped"));
         }
@@ -230,6 +235,9 @@ QCoro::Task<QJsonValue> HttpClient::request(QByteArray method, QString path, Req
         failure = std::current_exception();
     }
     report.durationMs = timer.elapsed();
+    if (self.isNull()) {
+        std::rethrow_exception(failure);
+    }
 
     if (!failure) {
         report.outcome = QStringLiteral("success");

@@ -267,4 +267,17 @@ void Analytics::setAppLogUserId(const std::optional<QString> &userNo) noexcept
     }
 }
 
+void Analytics::applySession(const std::optional<QString> &userNo, const QString &authStatus) noexcept
+{
+    try {
+        setAnalyticsUser(userNo, authStatus);
+    } catch (...) {
+    }
+    if (authStatus == QLatin1String("authed")) {
+        setAppLogUserId(userNo);
+    } else if (authStatus == QLatin1String("anon")) {
+        setAppLogUserId(std::nullopt);
+    }
+}
+
 } // namespace kelo::core

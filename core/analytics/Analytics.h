@@ -82,6 +82,10 @@ public:
     std::optional<QString> getDeviceId() noexcept;
     // Ties events to the user number (nullopt when signed out).
     void setAppLogUserId(const std::optional<QString> &userNo) noexcept;
+    // What the root layout does on every change of session status or user number: the common
+    // context follows, and the sink is told the user ("authed"), or no user ("anon"; nothing while
+    // "loading").
+    void applySession(const std::optional<QString> &userNo, const QString &authStatus) noexcept;
 
     AnalyticsSink &sink() const { return *m_sink; }
 

@@ -80,6 +80,7 @@ private slots:
     void endpointLabels_data();
     void endpointLabels();
     void settleHooksCannotChangeOutcome();
+    void clientGoneWhileRequestIsOut();
 };
 
 void TestHttpClient::requestUrl_data()
@@ -441,6 +442,24 @@ void TestHttpClient::settleHooksCannotChangeOutcome()
 
     server.respond(200, R"({"code":0,"data":1})");
     QCOMPARE(run(client.get("/api/spaces")).data, QJsonValue(1));
+}
+
+void TestHttpClient::clientGoneWhileRequestIsOut()
+{
+    SilentServer server;
+    QNetworkAccessManager network; // shared, so the request outlives the client
+    Harness h;
+    h.baseUrl = server.origin();
+    h.timeout = std::chrono::milliseconds(200);
+    HttpClientOptions options = h.options();
+    options.network = &network;
+    auto *client = new HttpClient(options);
+    QCoro::Task<QJsonValue> pending = client->get("/api/spaces");
+    delete client;
+    const Outcome outcome = run(std::move(pending));
+    QCOMPARE(outcome.errorName, QStringLiteral("NetworkError"));
+    QVERIFY(outcome.message.contains("shut down"));
+    QVERIFY(h.reports.isEmpty()); // nobody left to report to
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)
