@@ -32,9 +32,19 @@ public:
     // Answers requests to `path` with an envelope carrying `data` (HTTP 200, code 0).
     void answer(const QString &path, const QJsonValue &data)
     {
+        m_statuses.remove(path);
         m_answers.insert(path,
             QJsonObject {{QStringLiteral("code"), 0}, {QStringLiteral("message"), QStringLiteral("ok")},
                 {QStringLiteral("data"), data}});
+    }
+
+    // Answers requests to `path` with a failure envelope (code and message) and the HTTP status.
+    void answerError(const QString &path, int code, int httpStatus)
+    {
+        m_answers.insert(path,
+            QJsonObject {{QStringLiteral("code"), code}, {QStringLiteral("message"), QStringLiteral("refused")},
+                {QStringLiteral("data"), QJsonValue::Null}});
+        m_statuses.insert(path, httpStatus);
     }
 
     const QList<Received> &received() const { return m_received; }
@@ -53,12 +63,12 @@ protected:
         Received received {methods.value(int(request.method()), "OTHER"), url.path(QUrl::FullyEncoded),
             url.query(QUrl::FullyEncoded), request.body()};
         m_received.append(received);
+        const auto status = static_cast<QHttpServerResponder::StatusCode>(m_statuses.value(url.path(), 200));
         const QJsonObject envelope = m_answers.value(url.path(),
             QJsonObject {{QStringLiteral("code"), 0}, {QStringLiteral("message"), QStringLiteral("ok")},
                 {QStringLiteral("data"), QJsonValue::Null}});
         makeResponder(request, socket)
-            .write(QJsonDocument(envelope).toJson(QJsonDocument::Compact), "application/json",
-                QHttpServerResponder::StatusCode::Ok);
+            .write(QJsonDocument(envelope).toJson(QJsonDocument::Compact), "application/json", status);
         return true;
     }
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
@@ -66,5 +76,6 @@ protected:
 private:
     quint16 m_port = 0;
     QHash<QString, QJsonObject> m_answers;
+    QHash<QString, int> m_statuses;
     QList<Received> m_received;
 };

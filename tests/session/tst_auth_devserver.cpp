@@ -262,6 +262,109 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(kelo::core::ApiResponseError, kelo::waitFor(later.api->listSpaces()));
     }
 
+    // What one start-up makes of each kind of answer to the token renewal.
+    void renewalOutcomes_data()
+    {
+        QTest::addColumn<int>("code"); // envelope code; 0 answers `answer`
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QJsonValue>("answer");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("accessToken"); // the session's token afterwards; empty when signed out
+
+        const QString renewed = unsignedToken(R"({"sub":"31"})");
+        QTest::newRow("renewed") << 0 << 200
+                                 << QJsonValue(QJsonObject {{"status", "LOGIN_COMPLETED"}, {"accessToken", renewed},
+                                        {"refreshToken", "r-2"}, {"spaces", QJsonArray {}}})
+                                 << "authed" << renewed;
+        QTest::newRow("refused with 400") << 400 << 400 << QJsonValue() << "anon"
+                                          << "";
+        QTest::newRow("401 signs out through the handler") << 401 << 401 << QJsonValue() << "anon"
+                                                           << "";
+        QTest::newRow("server failure keeps the old token") << 500 << 500 << QJsonValue() << "authed"
+                                                            << "old";
+        QTest::newRow("code 400 inside a 200 answer") << 400 << 200 << QJsonValue() << "anon"
+                                                      << "";
+        QTest::newRow("answer without token")
+            << 0 << 200 << QJsonValue(QJsonObject {{"status", "LOGIN_COMPLETED"}}) << "authed"
+            << "old";
+        QTest::newRow("token without subject")
+            << 0 << 200 << QJsonValue(QJsonObject {{"status", "LOGIN_COMPLETED"}, {"accessToken", unsignedToken("{}")}})
+            << "authed"
+            << "old";
+        QTest::newRow("not a login answer") << 0 << 200 << QJsonValue(QJsonObject {{"status", "OTP_SENT"}}) << "authed"
+                                            << "old";
+    }
+    void renewalOutcomes()
+    {
+        QFETCH(int, code);
+        QFETCH(int, httpStatus);
+        QFETCH(QJsonValue, answer);
+        QFETCH(QString, status);
+        QFETCH(QString, accessToken);
+
+        FakeService service;
+        const QString path = QStringLiteral("/api/auth/refresh-access-token");
+        if (code == 0) {
+            service.answer(path, answer);
+        } else {
+            service.answerError(path, code, httpStatus);
+        }
+        service.answer(QStringLiteral("/api/spaces"), QJsonArray {});
+
+        AuthSession stored;
+        stored.userNo = QStringLiteral("31");
+        stored.accessToken = QStringLiteral("old");
+        stored.refreshToken = QStringLiteral("r-1");
+        stored.spaces
+            = kelo::schema::listOf(kelo::schema::ref(kelo::core::spaceCardSchema))
+                  .parseText(R"([{"spaceNo":"S1","status":"MATCHED","myPerson":{"claimed":true},"partners":[]}])");
+        RecordingStorage storage;
+        kelo::waitFor(storage.set(V2, sessionToJsonText(stored)));
+
+        SessionHarness run(service.origin(), storage);
+        // Checked before the island refresh that start-up leaves in flight comes back.
+        kelo::waitFor(run.authStore->bootstrap());
+        QCOMPARE(service.received().first().json().value("refreshToken").toString(), QStringLiteral("r-1"));
+        QCOMPARE(run.authStore->status(), status);
+        if (accessToken.isEmpty()) {
+            QVERIFY(!run.authStore->session());
+            QVERIFY(!storage.peek(V2));
+            return;
+        }
+        QCOMPARE(run.authStore->session()->accessToken, accessToken);
+        QCOMPARE(run.authStore->session()->spaces.size(), 1); // the islands are kept, not the answer's
+        QCOMPARE(sessionFromJsonText(*storage.peek(V2))->accessToken, accessToken);
+        if (accessToken != QLatin1String("old")) {
+            QCOMPARE(storage.writes, 2); // the fixture, then the renewed session
+            QCOMPARE(sessionFromJsonText(*storage.peek(V2))->refreshToken.value_or(QString()), QStringLiteral("r-2"));
+        }
+    }
+
+    // The renewal's answer arrives after the user signed out: it is dropped.
+    void renewalAnsweredAfterSignOut()
+    {
+        FakeService service;
+        service.answer(QStringLiteral("/api/auth/refresh-access-token"),
+            QJsonObject {{"status", "LOGIN_COMPLETED"}, {"accessToken", unsignedToken(R"({"sub":"31"})")}});
+        AuthSession stored;
+        stored.userNo = QStringLiteral("31");
+        stored.accessToken = QStringLiteral("old");
+        stored.refreshToken = QStringLiteral("r-1");
+        RecordingStorage storage;
+        kelo::waitFor(storage.set(V2, sessionToJsonText(stored)));
+
+        SessionHarness run(service.origin(), storage);
+        kelo::waitFor(run.controller->bootstrap());
+        QCoro::Task<std::optional<AuthSession>> renewing = run.controller->refreshSession();
+        kelo::waitFor(run.controller->signOut());
+        const std::optional<AuthSession> result = kelo::waitFor(std::move(renewing));
+        QCOMPARE(service.received().size(), 1); // the answer did come
+        QVERIFY(!result);
+        QVERIFY(!run.controller->getSession());
+        QCOMPARE(storage.writes, 1); // only the fixture
+        QVERIFY(!storage.peek(V2));
+    }
+
     // A login answer whose token carries no subject: the sign-in fails with the exact message and
     // nothing is kept.
     void loginAnswerWithoutSubject()
