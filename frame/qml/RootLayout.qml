@@ -1,0 +1,67 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Kelo.Ui
+import Kelo.I18n
+import Kelo.Frame
+
+// What the window shows: a spinner until consent, fonts and session are settled (with the privacy
+// dialog over it when consent is required), then the route stack with the application's overlays.
+Item {
+    id: root
+
+    readonly property string phase: RootLayoutController.phase
+
+    objectName: "rootLayout"
+
+    Rectangle {
+        objectName: "bootSpinner"
+        anchors.fill: parent
+        visible: root.phase !== "ready"
+        color: Theme.color.bgApp
+
+        Spinner {
+            anchors.centerIn: parent
+            size: 28
+            color: Theme.color.accent
+        }
+    }
+
+    Loader {
+        active: root.phase === "consent" && ConsentStore.status === "required"
+
+        sourceComponent: Item {
+            PrivacyConsentModal {
+                visible: true
+                onAccept: ConsentStore.accept()
+                onDecline: ConsentStore.decline()
+            }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.phase === "ready"
+        focus: true
+
+        sourceComponent: FocusScope {
+            focus: true
+
+            RouteStackView {
+                anchors.fill: parent
+                focus: true
+            }
+            StartupOverlay {
+                anchors.fill: parent
+            }
+            AiConsentModal {
+                visible: AiConsentProvider.dialogShown
+                onAccept: AiConsentProvider.accept()
+                onDecline: AiConsentProvider.decline()
+            }
+            AlertDialog {
+                okText: I18n.t("common.ok")
+            }
+            Toast {}
+        }
+    }
+}

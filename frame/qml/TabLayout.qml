@@ -1,0 +1,116 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Kelo.Ui
+import Kelo.I18n
+import Kelo.Frame
+
+// The main tabs: the current tab's screen over a tab bar. "space" has no tab button; it opens only
+// by address.
+Item {
+    id: root
+
+    // The "(main)" route on top of the stack, e.g. "(main)/missions".
+    required property string route
+    readonly property string tab: root.route.slice("(main)/".length)
+    readonly property var screens: ({
+            "index": "ConversationList",
+            "space": "SpaceScreen",
+            "missions": "MissionsScreen",
+            "me": "MeScreen"
+        })
+
+    objectName: "tabLayout"
+
+    Placeholder {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: tabBar.top
+        screen: root.screens[root.tab] ?? root.tab
+    }
+
+    Rectangle {
+        id: tabBar
+
+        objectName: "tabBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 58
+        color: Theme.color.bgSurface
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: 1
+            color: Theme.color.borderSubtle
+        }
+
+        Row {
+            anchors.fill: parent
+            anchors.topMargin: 1
+
+            Repeater {
+                model: [
+                    {
+                        "name": "index",
+                        "href": "/",
+                        "titleKey": "tabs.messages",
+                        "icon": "message-circle"
+                    },
+                    {
+                        "name": "missions",
+                        "href": "/missions",
+                        "titleKey": "tabs.missions",
+                        "icon": "shell"
+                    },
+                    {
+                        "name": "me",
+                        "href": "/me",
+                        "titleKey": "tabs.me",
+                        "icon": "user"
+                    }
+                ]
+
+                PressableScale {
+                    id: tabButton
+
+                    required property var modelData
+                    readonly property bool focused: root.tab === tabButton.modelData.name
+                    readonly property color tint: tabButton.focused ? Theme.palette.violet.s600
+                                                                    : Theme.color.textTertiary
+
+                    objectName: "tab_" + tabButton.modelData.name
+                    width: parent.width / 3
+                    height: parent.height
+                    text: I18n.t(tabButton.modelData.titleKey)
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: tabButton.text
+                    Accessible.selected: tabButton.focused
+                    onPress: Router.navigate(tabButton.modelData.href)
+
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 2
+
+                        Icon {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            name: tabButton.modelData.icon
+                            size: 24
+                            filled: tabButton.focused
+                            color: tabButton.tint
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: tabButton.text
+                            font.pixelSize: 10
+                            font.weight: Theme.weight.bold
+                            color: tabButton.tint
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,237 @@
+#include "frame/RouteTable.h"
+#include "frame/Router.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kelo::frame;
+
+class TstRouter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matching_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QStringList>("segments");
+        QTest::addColumn<QVariantMap>("params");
+
+        QTest::newRow("root is the messages tab") << "/"
+                                                  << "(main)/index" << QStringList {"(main)"} << QVariantMap {};
+        QTest::newRow("login in its group") << "/login"
+                                            << "(global)/login" << QStringList {"(global)", "login"} << QVariantMap {};
+        QTest::newRow("tab without a button") << "/space"
+                                              << "(main)/space" << QStringList {"(main)", "space"} << QVariantMap {};
+        QTest::newRow("dynamic segment") << "/chat/dm/c_42"
+                                         << "chat/dm/[conversationId]" << QStringList {"chat", "dm", "[conversationId]"}
+                                         << QVariantMap {{"conversationId", "c_42"}};
+        QTest::newRow("percent-encoded segment")
+            << "/gifts/12%2034"
+            << "gifts/[spaceNo]" << QStringList {"gifts", "[spaceNo]"} << QVariantMap {{"spaceNo", "12 34"}};
+        QTest::newRow("query parameters")
+            << "/costume?spaceNo=7&target=me"
+            << "costume" << QStringList {"costume"} << QVariantMap {{"spaceNo", "7"}, {"target", "me"}};
+        QTest::newRow("trailing slash") << "/settings/about/"
+                                        << "settings/about" << QStringList {"settings", "about"} << QVariantMap {};
+        QTest::newRow("fragment dropped") << "/zizu#top"
+                                          << "zizu" << QStringList {"zizu"} << QVariantMap {};
+        QTest::newRow("unmatched path") << "/nowhere/at/all"
+                                        << "+not-found" << QStringList {"+not-found"} << QVariantMap {};
+        QTest::newRow("too many segments") << "/chat/dm/1/2"
+                                           << "+not-found" << QStringList {"+not-found"} << QVariantMap {};
+        QTest::newRow("dynamic segment missing") << "/chat/dm"
+                                                 << "+not-found" << QStringList {"+not-found"} << QVariantMap {};
+    }
+
+    void matching()
+    {
+        QFETCH(QString, href);
+        QFETCH(QString, route);
+        QFETCH(QStringList, segments);
+        QFETCH(QVariantMap, params);
+        const RouteMatch match = matchRoute(href);
+        QCOMPARE(match.route, route);
+        QCOMPARE(match.segments, segments);
+        QCOMPARE(match.params, params);
+        QVERIFY(!match.redirect);
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<QString>("route");
+
+        QTest::newRow("invite with code") << "/invite/AB12CD"
+                                          << "/onboarding/join?code=AB12CD"
+                                          << "onboarding/join";
+        QTest::newRow("app invite with code") << "/app/invite/AB12"
+                                              << "/onboarding/join?code=AB12"
+                                              << "onboarding/join";
+        QTest::newRow("app invite without code") << "/app/invite"
+                                                 << "/onboarding/join"
+                                                 << "onboarding/join";
+        QTest::newRow("invite without code") << "/invite/"
+                                             << "/onboarding/join"
+                                             << "onboarding/join";
+        QTest::newRow("two code values: the first wins") << "/app/invite/AB12?code=ZZ99"
+                                                         << "/onboarding/join?code=AB12"
+                                                         << "onboarding/join";
+        QTest::newRow("code that needs encoding") << "/invite/A%26B"
+                                                  << "/onboarding/join?code=A%26B"
+                                                  << "onboarding/join";
+        QTest::newRow("app index") << "/app"
+                                   << "/"
+                                   << "(main)/index";
+        QTest::newRow("app catch-all") << "/app/wechat/return?x=1"
+                                       << "/"
+                                       << "(main)/index";
+        QTest::newRow("wizard at ticket") << "/onboarding/invite?step=ticket"
+                                          << "/onboarding/invite?step=ticket"
+                                          << "onboarding/invite";
+    }
+
+    void redirects()
+    {
+        QFETCH(QString, href);
+        QFETCH(QString, landing);
+        QFETCH(QString, route);
+        const RouteEntry entry = Router::resolve(href);
+        QCOMPARE(entry.href, landing);
+        QCOMPARE(entry.match.route, route);
+    }
+
+    void joinReceivesCode()
+    {
+        const RouteEntry entry = Router::resolve(QStringLiteral("/invite/A%26B"));
+        QCOMPARE(entry.match.params.value("code").toString(), QStringLiteral("A&B"));
+        const RouteEntry wizard = Router::resolve(QStringLiteral("/onboarding/invite?step=ticket"));
+        QCOMPARE(firstParam(wizard.match.params, "step"), QStringLiteral("ticket"));
+    }
+
+    void repeatedQueryKeyKeepsAllValues()
+    {
+        const RouteMatch match = matchRoute(QStringLiteral("/onboarding/join?code=AAAA&code=BBBB"));
+        QCOMPARE(match.params.value("code").toStringList(), (QStringList {"AAAA", "BBBB"}));
+        QCOMPARE(firstParam(match.params, "code"), QStringLiteral("AAAA"));
+    }
+
+    void newPageHref_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("expected"); // empty: nothing
+
+        QTest::newRow("kelo link with query") << "kelo://zizu?spaceNo=1"
+                                              << "/zizu?spaceNo=1";
+        QTest::newRow("triple slash, trailing slash kept") << "kelo:///onboarding/invite/"
+                                                           << "/onboarding/invite/";
+        QTest::newRow("path with fragment") << "/onboarding/invite#x"
+                                            << "/onboarding/invite#x";
+        QTest::newRow("plain path") << "/zizu"
+                                    << "/zizu";
+        QTest::newRow("web address") << "https://example.com/zizu"
+                                     << "";
+        QTest::newRow("path outside the list") << "/me"
+                                               << "";
+        QTest::newRow("kelo link outside the list") << "kelo://settings/about"
+                                                    << "";
+        QTest::newRow("prefix is not enough") << "/zizuX"
+                                              << "";
+        QTest::newRow("deeper path is not allowed") << "/zizu/more"
+                                                    << "";
+        QTest::newRow("empty kelo link is the root") << "kelo://"
+                                                     << "";
+        QTest::newRow("relative path") << "zizu"
+                                       << "";
+    }
+
+    void newPageHref()
+    {
+        QFETCH(QString, href);
+        QFETCH(QString, expected);
+        const std::optional<QString> result = resolveNewPageHref(href);
+        if (expected.isEmpty()) {
+            QVERIFY2(!result, qPrintable(result.value_or(QString())));
+        } else {
+            QVERIFY(result);
+            QCOMPARE(*result, expected);
+        }
+    }
+
+    void stackOperations()
+    {
+        Router router(QStringLiteral("/"));
+        QSignalSpy changed(&router, &Router::changed);
+        QCOMPARE(router.depth(), 1);
+        QVERIFY(!router.canGoBack());
+
+        router.push(QStringLiteral("/chat/group/g1"));
+        router.push(QStringLiteral("/group/g1"));
+        QCOMPARE(router.depth(), 3);
+        QCOMPARE(router.currentRoute(), QStringLiteral("group/[conversationId]"));
+        QCOMPARE(router.currentParams().value("conversationId").toString(), QStringLiteral("g1"));
+
+        router.back();
+        QCOMPARE(router.currentPath(), QStringLiteral("/chat/group/g1"));
+
+        router.resetStackToList();
+        QCOMPARE(router.depth(), 1);
+        QCOMPARE(router.currentRoute(), QStringLiteral("(main)/index"));
+
+        router.push(QStringLiteral("/onboarding/role"));
+        router.resetStackToList(QStringLiteral("/me"));
+        QCOMPARE(router.depth(), 1);
+        QCOMPARE(router.currentPath(), QStringLiteral("/me"));
+
+        router.back(); // the last screen stays
+        QCOMPARE(router.depth(), 1);
+        QVERIFY(changed.count() >= 6);
+    }
+
+    void tabSwitchKeepsTheTabHost()
+    {
+        Router router(QStringLiteral("/"));
+        const int key = router.stack()->data(router.stack()->index(0), RouteStackModel::KeyRole).toInt();
+        QSignalSpy removed(router.stack(), &QAbstractItemModel::rowsRemoved);
+        router.navigate(QStringLiteral("/missions"));
+        QCOMPARE(router.depth(), 1);
+        QCOMPARE(router.currentRoute(), QStringLiteral("(main)/missions"));
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(router.stack()->data(router.stack()->index(0), RouteStackModel::KeyRole).toInt(), key);
+
+        router.navigate(QStringLiteral("/settings/about")); // leaves the tabs: a new screen
+        QCOMPARE(router.depth(), 2);
+        router.replace(QStringLiteral("/login")); // not a tab: the screen is swapped
+        QCOMPARE(router.depth(), 2);
+        QVERIFY(removed.count() == 1);
+        QCOMPARE(router.segments(), (QStringList {"(global)", "login"}));
+    }
+
+    void externalLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("landing");
+
+        QTest::newRow("kelo link") << "kelo://invite/AB12" << true << "/onboarding/join?code=AB12";
+        QTest::newRow("invite host") << "https://invite.example/invite/CD34" << true << "/onboarding/join?code=CD34";
+        QTest::newRow("another host") << "https://evil.example/invite/CD34" << false << "/";
+        QTest::newRow("another scheme on the host") << "http://invite.example/invite/CD34" << false << "/";
+        QTest::newRow("a file name argument") << "--verbose" << false << "/";
+    }
+
+    void externalLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        QFETCH(QString, landing);
+        Router router(QStringLiteral("/"));
+        router.setInviteHost(QStringLiteral("https://invite.example"));
+        QCOMPARE(router.openExternalLink(link), opens);
+        QCOMPARE(router.currentHref(), landing);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRouter)
+#include "tst_router.moc"
