@@ -50,7 +50,7 @@ private:
         if (state->error) {
             std::rethrow_exception(state->error);
         }
-        co_return *state->value;
+        co_return T(*state->value); // a copy: this QCoro moves out of a plain lvalue
     }
 
     std::shared_ptr<State> m_state;
