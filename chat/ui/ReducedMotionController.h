@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusVariant>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -8,9 +9,12 @@ class QQmlEngine;
 
 namespace kelo::ui {
 
-// Whether the system asks for reduced motion. Qt reports no such setting on Linux, so there the
-// environment switch KELO_REDUCE_MOTION=1 stands in for it; the value is read once at start and
-// later changes come through setReducedMotion.
+// Whether the system asks for reduced motion: animations then jump to their end.
+//
+// The environment switch KELO_REDUCE_MOTION wins when it is set ("1", "true" or "yes" ask for
+// reduced motion, anything else does not). Otherwise, on Linux, the desktop's setting is read once
+// from the settings portal (GNOME's org.gnome.desktop.interface enable-animations) and followed
+// through its change notifications; where nothing reports a setting, motion is on.
 class ReducedMotionController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,8 +26,13 @@ public:
 
     static ReducedMotionController *create(QQmlEngine *qmlEngine, QJSEngine *engine);
 
-    // The setting as the environment gives it ("1", "true" or "yes" ask for reduced motion).
+    // True when KELO_REDUCE_MOTION is set at all.
+    static bool environmentDecides();
+    // The switch's answer ("1", "true" or "yes").
     static bool fromEnvironment();
+    // The reduced-motion answer for a portal value of enable-animations (a boolean, possibly
+    // wrapped in variants); `understood` is false when the value is no boolean.
+    static bool reducedFromPortalValue(const QVariant &value, bool *understood);
 
     bool reducedMotion() const { return m_reducedMotion; }
     void setReducedMotion(bool reduced);
@@ -31,7 +40,12 @@ public:
 signals:
     void reducedMotionChanged();
 
+private slots:
+    void onPortalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
 private:
+    void followPortal();
+
     bool m_reducedMotion = false;
 };
 

@@ -1,6 +1,10 @@
 #include "chat/ui/Easings.h"
 #include "chat/ui/IconSet.h"
 #include "chat/ui/KitRules.h"
+#include "chat/ui/ReducedMotionController.h"
+
+#include <QDBusVariant>
+#include <QSignalSpy>
 
 #include <QStandardPaths>
 #include <QTest>
@@ -223,6 +227,64 @@ private slots:
         QVERIFY(paints(QStringLiteral("wechat"), false).contains(Paint::Fill));
         QVERIFY(!paints(QStringLiteral("ellipsis"), false).contains(Paint::Stroke));
         QCOMPARE(paints(QStringLiteral("circle-check"), false), (QList<Paint> {Paint::Fill, Paint::SurfaceStroke}));
+    }
+
+    void reducedMotionFromEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("reduced");
+
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("true, any case") << QByteArray(" True ") << true;
+        QTest::newRow("yes") << QByteArray("yes") << true;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("anything else") << QByteArray("please") << false;
+    }
+
+    void reducedMotionFromEnvironment()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, reduced);
+        const QByteArray saved = qgetenv("KELO_REDUCE_MOTION");
+        const bool wasSet = qEnvironmentVariableIsSet("KELO_REDUCE_MOTION");
+        qputenv("KELO_REDUCE_MOTION", value);
+        ReducedMotionController controller;
+        QCOMPARE(controller.reducedMotion(), reduced);
+        if (wasSet) {
+            qputenv("KELO_REDUCE_MOTION", saved);
+        } else {
+            qunsetenv("KELO_REDUCE_MOTION");
+        }
+
+        QSignalSpy changed(&controller, &ReducedMotionController::reducedMotionChanged);
+        controller.setReducedMotion(!reduced);
+        controller.setReducedMotion(!reduced);
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void reducedMotionFromPortal_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("understood");
+        QTest::addColumn<bool>("reduced");
+
+        const auto wrap = [](const QVariant &v) { return QVariant::fromValue(QDBusVariant(v)); };
+        QTest::newRow("animations off") << QVariant(false) << true << true;
+        QTest::newRow("animations on, in a variant") << wrap(true) << true << false;
+        QTest::newRow("animations off, wrapped twice") << wrap(wrap(false)) << true << true;
+        QTest::newRow("not a boolean") << wrap(QStringLiteral("off")) << false << false;
+        QTest::newRow("nothing") << QVariant() << false << false;
+    }
+
+    void reducedMotionFromPortal()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, understood);
+        QFETCH(bool, reduced);
+        bool read = !understood;
+        QCOMPARE(ReducedMotionController::reducedFromPortalValue(value, &read), reduced);
+        QCOMPARE(read, understood);
     }
 
     void easings()
