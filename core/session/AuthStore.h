@@ -15,6 +15,19 @@
 
 // What screens and the route guard watch: the sign-in status and the session. Exposed to QML as the
 // singleton `AuthStore`; the composition root creates the instance and provides it to the engine.
+//
+// Wiring, in the composition root (the HTTP client reads the token and reports 401s lazily, so it
+// can be created before the controller):
+//     AuthErrorHandler authErrorHandler;
+//     HttpClient http({.baseUrl = ..., .accessToken = [&] { return authController.accessToken(); },
+//                      .onAuthError = [&](int) { authErrorHandler.notify(); }, ...});
+//     KeychainSessionStorage storage(KeychainSessionStorage::applicationService());
+//     SessionStore sessionStore(storage);
+//     AuthApi authApi(http);
+//     AuthController authController(authApi, sessionStore);
+//     AuthStore authStore(authController, {.track = ..., .invalidateGroupCount = ...,
+//                                          .authErrorHandler = &authErrorHandler});
+//     provideQmlSingleton(engine, &authStore);
 namespace kelo::session {
 
 struct AuthStoreOptions {

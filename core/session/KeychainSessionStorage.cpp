@@ -2,6 +2,7 @@
 
 #include <QCoroSignal>
 #include <QPointer>
+#include <kelo/BuildSettings.h>
 #include <qt6keychain/keychain.h>
 
 Q_LOGGING_CATEGORY(lcSessionKeychain, "kelo.session.keychain")
@@ -42,6 +43,11 @@ KeychainSessionStorage::KeychainSessionStorage(QString service, QObject *parent)
 }
 
 KeychainSessionStorage::~KeychainSessionStorage() = default;
+
+QString KeychainSessionStorage::applicationService()
+{
+    return QString::fromLatin1(build::kAppIdentifier);
+}
 
 QCoro::Task<std::optional<QString>> KeychainSessionStorage::get(QString key)
 {

@@ -25,12 +25,17 @@ class KeychainSessionStorage : public QObject, public SessionStorage {
     Q_OBJECT
 
 public:
+    // `service` names the keychain entries' owner: the application identifier (applicationService())
+    // in the program, a test identifier in tests.
     explicit KeychainSessionStorage(QString service, QObject *parent = nullptr);
     ~KeychainSessionStorage() override;
 
     QCoro::Task<std::optional<QString>> get(QString key) override;
     QCoro::Task<> set(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
+
+    // The application identifier, the service the program's entries are kept under.
+    static QString applicationService();
 
     // True once the keychain failed and values live in memory for this run only.
     bool isRunOnly() const { return m_runOnly; }
