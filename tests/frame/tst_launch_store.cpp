@@ -9,7 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <deque>
+#include <memory>
+#include <vector>
 
 using namespace kelo;
 using namespace kelo::frame;
@@ -24,12 +25,19 @@ core::LaunchConfig configWithAiConsent(const QJsonValue &enabled)
     });
 }
 
-// Fetches that the test answers one by one.
-class FakeLaunchService : public QObject {
+// One pending answer: the fetch waits for its own gate to open.
+class Gate : public QObject {
     Q_OBJECT
 
+signals:
+    void opened();
+};
+
+// Fetches that the test answers one by one.
+class FakeLaunchService {
 public:
     struct Pending {
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
         std::optional<core::LaunchConfig> answer; // nothing: fail
         bool settled = false;
     };
@@ -38,30 +46,27 @@ public:
     {
         return [this](QString version) -> QCoro::Task<core::LaunchConfig> {
             versions.append(version);
-            const int id = int(pending.size());
-            pending.push_back({});
-            while (!pending.at(id).settled) {
-                co_await qCoro(this, &FakeLaunchService::settled);
+            pending.push_back(std::make_shared<Pending>());
+            const std::shared_ptr<Pending> mine = pending.back();
+            if (!mine->settled) {
+                co_await qCoro(mine->gate.get(), &Gate::opened);
             }
-            if (!pending.at(id).answer) {
+            if (!mine->answer) {
                 throw core::NetworkError(QStringLiteral("offline"));
             }
-            co_return *pending.at(id).answer;
+            co_return *mine->answer;
         };
     }
 
-    void answer(int id, std::optional<core::LaunchConfig> config)
+    void answer(size_t id, std::optional<core::LaunchConfig> config)
     {
-        pending.at(id).answer = std::move(config);
-        pending.at(id).settled = true;
-        emit settled();
+        pending.at(id)->answer = std::move(config);
+        pending.at(id)->settled = true;
+        emit pending.at(id)->gate->opened();
     }
 
-    std::deque<Pending> pending;
+    std::vector<std::shared_ptr<Pending>> pending;
     QStringList versions;
-
-signals:
-    void settled();
 };
 
 } // namespace
@@ -197,7 +202,7 @@ private slots:
         QCOMPARE(store.userId(), std::optional<QString>("42"));
         sync.update("authed", "43");
         QCOMPARE(store.userId(), std::optional<QString>("43"));
-        for (int i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < 3; ++i) {
             service.answer(i, std::nullopt);
         }
         QTest::qWait(10);
