@@ -1,5 +1,7 @@
 #include "AppRuntime.h"
 
+#include "AppServices.h"
+
 #include "shell/AppManifest.h"
 #include "shell/FontRegistry.h"
 #include "shell/QmlUrlInterceptor.h"
@@ -15,10 +17,14 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <kelo/BuildSettings.h>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Kelo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_I18nPlugin)
 
 namespace kelo::app {
 
@@ -111,8 +117,16 @@ int runKelo(int argc, char *argv[])
     options.beforeRelaunch = [&instance] { instance.release(); };
     shell::ShellServices services(std::move(options));
 
+    AppServicesOptions appOptions;
+    appOptions.openUrl = [&services](const QString &address) { services.opener().openUrl(address); };
+    appOptions.inviteHost = QString::fromLatin1(kelo::build::kInviteHost);
+    AppServices appServices(std::move(appOptions));
+
     QQmlApplicationEngine engine;
     configureEngine(engine);
+    appServices.provideTo(engine);
+    appServices.start();
+    appServices.openLinks(QGuiApplication::arguments().mid(1));
     const QString failure = loadRoot(engine, rootUrl());
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "Kelo: running the application failed: %s\n", qPrintable(failure));
@@ -124,7 +138,10 @@ int runKelo(int argc, char *argv[])
     }
 
     QObject::connect(&instance, &shell::SingleInstance::argumentsReceived, &engine,
-        [&engine](const QStringList &) { raise(engine); });
+        [&engine, &appServices](const QStringList &arguments) {
+            appServices.openLinks(arguments);
+            raise(engine);
+        });
 
     return QGuiApplication::exec();
 }

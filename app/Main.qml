@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Kelo.Shell
+import Kelo.Frame
 
 // The one window of the program.
 Window {
@@ -13,9 +14,10 @@ Window {
     minimumWidth: AppManifest.minimumWidth
     minimumHeight: AppManifest.minimumHeight
     visible: true
-    color: "#FAF9FC"
+    color: "#FAF9FC" // the application background, before the first screen
 
-    BootView {
+    RootLayout {
         anchors.fill: parent
+        focus: true
     }
 }

@@ -1,4 +1,5 @@
 #include "app/AppRuntime.h"
+#include "app/AppServices.h"
 #include "shell/FontRegistry.h"
 #include "shell/QmlUrlInterceptor.h"
 
@@ -12,6 +13,17 @@
 
 using namespace kelo;
 
+namespace {
+
+// The root's screens read the application's services; these are built but not started, so the
+// window stays on its start-up spinner and nothing is asked of a service.
+struct IdleServices {
+    QTemporaryDir dir;
+    app::AppServices services {{.storagePath = dir.filePath(QStringLiteral("storage.json")), .sessionInMemory = true}};
+};
+
+} // namespace
+
 class TestAppWindow : public QObject {
     Q_OBJECT
 
@@ -20,8 +32,10 @@ private slots:
 
     void windowHasTheManifestSizes()
     {
+        IdleServices idle;
         QQmlApplicationEngine engine;
         app::configureEngine(engine);
+        idle.services.provideTo(engine);
         QCOMPARE(app::loadRoot(engine, app::rootUrl()), QString());
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
         QVERIFY(window);
@@ -39,8 +53,10 @@ private slots:
 
     void bootViewPaintsBackgroundAndRing()
     {
+        IdleServices idle;
         QQmlApplicationEngine engine;
         app::configureEngine(engine);
+        idle.services.provideTo(engine);
         QCOMPARE(app::loadRoot(engine, app::rootUrl()), QString());
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
         QVERIFY(window);

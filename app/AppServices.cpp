@@ -1,0 +1,286 @@
+#include "AppServices.h"
+
+#include "IslandCountSource.h"
+#include "chat/ui/AlertDialogStore.h"
+#include "chat/ui/ToastStore.h"
+#include "core/CommonQuery.h"
+#include "core/Environment.h"
+#include "core/HttpClient.h"
+#include "core/LocalStorage.h"
+#include "core/analytics/Analytics.h"
+#include "core/analytics/ErrorReporting.h"
+#include "core/i18n/I18n.h"
+#include "core/session/AuthApi.h"
+#include "core/session/AuthController.h"
+#include "core/session/AuthErrorHandler.h"
+#include "core/session/AuthStore.h"
+#include "core/session/KeychainSessionStorage.h"
+#include "core/session/SessionStore.h"
+#include "core/spaces/IslandApi.h"
+#include "frame/AiConsentProvider.h"
+#include "frame/ConsentStore.h"
+#include "frame/LaunchStore.h"
+#include "frame/LegalLinks.h"
+#include "frame/PhoneLoginController.h"
+#include "frame/PhoneRules.h"
+#include "frame/RootLayoutController.h"
+#include "frame/RouteGuard.h"
+#include "frame/Router.h"
+#include "shell/AppManifest.h"
+#include "shell/QmlSingleton.h"
+
+#include <QDateTime>
+#include <QQmlEngine>
+#include <kelo/BuildSettings.h>
+
+namespace kelo::app {
+
+namespace {
+
+std::shared_ptr<core::AnalyticsSink> sinkOrDefault(std::shared_ptr<core::AnalyticsSink> sink)
+{
+    return sink ? std::move(sink) : core::makeDefaultAnalyticsSink();
+}
+
+std::unique_ptr<session::SessionStorage> makeSessionStorage(bool inMemory)
+{
+    if (inMemory) {
+        return std::make_unique<session::MemorySessionStorage>();
+    }
+    return std::make_unique<session::KeychainSessionStorage>(shell::AppManifest::identifier());
+}
+
+QString currentUserNo(const session::AuthStore &store)
+{
+    return store.session() ? store.session()->userNo : QString();
+}
+
+} // namespace
+
+// Members in construction order; each may use the ones above it.
+struct AppServices::Parts {
+    explicit Parts(AppServicesOptions opts)
+        : options(std::move(opts))
+        , startedAt(QDateTime::currentMSecsSinceEpoch())
+        , storage(options.storagePath.isEmpty() ? core::LocalStorage::defaultFilePath() : options.storagePath)
+        , environment(core::EnvironmentPersistence::inStorage(storage))
+        , analytics(sinkOrDefault(options.analyticsSink))
+        , errorReporter(analytics)
+        , http(httpOptions())
+        , authApi(http)
+        , sessionStorage(makeSessionStorage(options.sessionInMemory))
+        , sessionStore(*sessionStorage)
+        , authController(authApi, sessionStore)
+        , islandCount([this](std::function<void(std::optional<int>)> done) { fetchIslandCount(std::move(done)); })
+        , authStore(authController, authStoreOptions())
+        , i18n(nullptr)
+        , router(QStringLiteral("/"))
+        , consent(storage, {track(), {}})
+        , postConsent(postConsentSteps())
+        , launch(
+              storage,
+              [this](QString version) -> QCoro::Task<core::LaunchConfig> {
+                  co_return co_await spaces::callLaunch(http, {std::move(version)});
+              },
+              QString::fromLatin1(kelo::build::kFrontendVersion))
+        , launchSync(launch)
+        , aiConsent(storage)
+        , guard(router, {[this] { islandCount.fetch(); }, track()})
+        , rootLayout({&consent, &postConsent,
+              [this] { core::runDetached(environment.ensureEnvironmentReady(), &errorReporter); },
+              [this] { core::runDetached(authStore.bootstrap(), &errorReporter, QStringLiteral("session_bootstrap")); },
+              [this] { islandCount.retry(); }, track(), [] { return QDateTime::currentMSecsSinceEpoch(); }, startedAt})
+        , legal(frame::getMarketRegion(), options.openUrl)
+        , login(loginOptions())
+        , toasts(nullptr)
+        , alerts(nullptr)
+    {
+        router.setInviteHost(options.inviteHost);
+    }
+
+    frame::TrackFn track()
+    {
+        return [this](const QString &name, const QJsonObject &props) { analytics.safeTrack(name, props); };
+    }
+
+    core::HttpClientOptions httpOptions()
+    {
+        core::HttpClientOptions o;
+        o.baseUrl = [this] { return options.apiBaseUrl.value_or(environment.resolveApiBaseUrl()); };
+        o.accessToken = [this] { return authController.accessToken(); };
+        o.baseQuery = [this] { return commonQuery.getBaseQuery(); };
+        o.onAuthError = [this](int) { authErrorHandler.notify(); };
+        o.onRequestSettled
+            = [this](const core::RequestReport &report) { core::reportApiRequestSettled(analytics, report); };
+        return o;
+    }
+
+    session::AuthStoreOptions authStoreOptions()
+    {
+        session::AuthStoreOptions o;
+        o.track = [this](const QString &name, const QJsonObject &props) { analytics.safeTrack(name, props); };
+        o.invalidateGroupCount = [this] { islandCount.invalidate(); };
+        o.authErrorHandler = &authErrorHandler;
+        return o;
+    }
+
+    frame::PostConsentBootstrap::Steps postConsentSteps()
+    {
+        return {[this] { analytics.startNetworkStatusTracking(); },
+            [this] { analytics.initAnalyticsCommonContext(environment); },
+            [this] {
+                if (engine != nullptr) {
+                    errorReporter.installGlobalErrorHandler(*engine);
+                }
+            },
+            [this] {
+                core::runDetached(commonQuery.initDeviceIdQueryParam([this]() -> QCoro::Task<std::optional<QString>> {
+                    co_return analytics.sink().deviceId();
+                }),
+                    &errorReporter);
+            }};
+    }
+
+    frame::PhoneLoginServices::Options loginOptions()
+    {
+        frame::PhoneLoginServices::Options o;
+        o.sendOtp = [this](QString phone, QString area) -> QCoro::Task<> {
+            co_await authStore.sendOtp(std::move(phone), std::move(area));
+        };
+        o.verifyOtp = [this](QString phone, QString otp, QString area) -> QCoro::Task<> {
+            co_await authStore.verifyOtp(std::move(phone), std::move(otp), std::move(area));
+        };
+        o.analytics = &analytics;
+        o.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+        o.marketRegion = frame::getMarketRegion();
+        return o;
+    }
+
+    // The island count: the signed-in user's islands as the service lists them.
+    void fetchIslandCount(std::function<void(std::optional<int>)> done)
+    {
+        auto work = [](session::AuthApi &api, std::function<void(std::optional<int>)> report) -> QCoro::Task<> {
+            std::optional<int> count;
+            try {
+                count = int((co_await api.listSpaces()).size());
+            } catch (...) {
+                count.reset();
+            }
+            report(count);
+        };
+        core::runDetached(work(authApi, std::move(done)), &errorReporter);
+    }
+
+    AppServicesOptions options;
+    qint64 startedAt;
+    QQmlEngine *engine = nullptr;
+    core::LocalStorage storage;
+    core::EnvironmentHolder environment;
+    core::CommonQuery commonQuery;
+    core::Analytics analytics;
+    core::ErrorReporter errorReporter;
+    session::AuthErrorHandler authErrorHandler;
+    core::HttpClient http;
+    session::AuthApi authApi;
+    std::unique_ptr<session::SessionStorage> sessionStorage;
+    session::SessionStore sessionStore;
+    session::AuthController authController;
+    IslandCountSource islandCount;
+    session::AuthStore authStore;
+    i18n::I18n i18n;
+    frame::Router router;
+    frame::ConsentStore consent;
+    frame::PostConsentBootstrap postConsent;
+    frame::LaunchStore launch;
+    frame::LaunchSync launchSync;
+    frame::AiConsentProvider aiConsent;
+    frame::RouteGuard guard;
+    frame::RootLayoutController rootLayout;
+    frame::LegalLinks legal;
+    frame::PhoneLoginServices login;
+    ui::ToastStore toasts;
+    ui::AlertDialogStore alerts;
+};
+
+AppServices::AppServices(AppServicesOptions options, QObject *parent)
+    : QObject(parent)
+    , m(std::make_unique<Parts>(std::move(options)))
+{
+    Parts &p = *m;
+    const auto onSession = [&p] {
+        const QString status = p.authStore.status();
+        const QString userNo = currentUserNo(p.authStore);
+        p.rootLayout.setAuthStatus(status);
+        p.guard.setStatus(status);
+        p.launchSync.update(status, userNo);
+        p.aiConsent.setUserNo(userNo);
+        p.analytics.setAnalyticsUser(userNo.isEmpty() ? std::nullopt : std::optional<QString>(userNo), status);
+    };
+    connect(&p.authStore, &session::AuthStore::statusChanged, this, onSession);
+    connect(&p.authStore, &session::AuthStore::sessionChanged, this, onSession);
+    connect(&p.launch, &frame::LaunchStore::resultChanged, this,
+        [&p] { p.aiConsent.setEnabled(p.launch.aiConsentEnabled()); });
+    connect(&p.rootLayout, &frame::RootLayoutController::phaseChanged, this,
+        [&p](const QString &phase) { p.guard.setNavigationReady(phase == QLatin1String("ready")); });
+    connect(&p.islandCount, &IslandCountSource::changed, this, [&p] {
+        p.guard.setIslandCount(p.islandCount.groupCount(), p.islandCount.fetched());
+        p.rootLayout.setIslandCountState(p.islandCount.groupCount().has_value(), p.islandCount.error());
+    });
+    // The design fonts are registered before the services are built.
+    p.rootLayout.setFontsLoaded(true);
+}
+
+AppServices::~AppServices() = default;
+
+void AppServices::provideTo(QQmlEngine &engine)
+{
+    Parts &p = *m;
+    p.engine = &engine;
+    provideQmlSingleton(engine, &p.i18n);
+    provideQmlSingleton(engine, &p.environment);
+    provideQmlSingleton(engine, &p.authStore);
+    provideQmlSingleton(engine, &p.router);
+    provideQmlSingleton(engine, &p.consent);
+    provideQmlSingleton(engine, &p.launch);
+    provideQmlSingleton(engine, &p.aiConsent);
+    provideQmlSingleton(engine, &p.rootLayout);
+    provideQmlSingleton(engine, &p.legal);
+    provideQmlSingleton(engine, &p.login);
+    provideQmlSingleton(engine, &p.toasts);
+    provideQmlSingleton(engine, &p.alerts);
+}
+
+void AppServices::start()
+{
+    m->rootLayout.start();
+}
+
+void AppServices::openLinks(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        m->router.openExternalLink(argument);
+    }
+}
+
+frame::Router &AppServices::router()
+{
+    return m->router;
+}
+session::AuthStore &AppServices::authStore()
+{
+    return m->authStore;
+}
+frame::RootLayoutController &AppServices::rootLayout()
+{
+    return m->rootLayout;
+}
+core::Analytics &AppServices::analytics()
+{
+    return m->analytics;
+}
+ui::AlertDialogStore &AppServices::alerts()
+{
+    return m->alerts;
+}
+
+} // namespace kelo::app

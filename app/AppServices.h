@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+
+namespace kelo::core {
+class AnalyticsSink;
+class Analytics;
+} // namespace kelo::core
+namespace kelo::session {
+class AuthStore;
+}
+namespace kelo::ui {
+class AlertDialogStore;
+}
+namespace kelo::frame {
+class Router;
+class RootLayoutController;
+} // namespace kelo::frame
+
+namespace kelo::app {
+
+struct AppServicesOptions {
+    // Where requests go instead of the current environment's origin. Only tests set it (the
+    // end-to-end test points the client at its own devserver); no user setting reaches it.
+    std::optional<QString> apiBaseUrl;
+    // The local storage file; empty for the user's data directory.
+    QString storagePath;
+    // Keep the session in memory for this run instead of the OS keychain (tests).
+    bool sessionInMemory = false;
+    // Where analytics events go; null for the build's default sink.
+    std::shared_ptr<core::AnalyticsSink> analyticsSink;
+    // Opens an address in the system's handler (the shell's link opener); may throw.
+    std::function<void(const QString &address)> openUrl;
+    // The invite links' host, for links handed to the program from outside.
+    QString inviteHost;
+};
+
+// The application's services, built once per run in dependency order: storage, environment,
+// analytics, the HTTP client, the session, and the frame's stores, router and guard, wired to one
+// another. The QML engine reaches them as singletons (provideTo); nothing reaches them globally.
+class AppServices : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppServices(AppServicesOptions options, QObject *parent = nullptr);
+    ~AppServices() override;
+
+    // Hands every singleton instance to the engine; call before loading the root.
+    void provideTo(QQmlEngine &engine);
+    // The root layout's first start-up action (environment, consent, then the session).
+    void start();
+    // Links given on the command line or by another instance.
+    void openLinks(const QStringList &arguments);
+
+    frame::Router &router();
+    session::AuthStore &authStore();
+    frame::RootLayoutController &rootLayout();
+    core::Analytics &analytics();
+    ui::AlertDialogStore &alerts();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m;
+};
+
+} // namespace kelo::app
