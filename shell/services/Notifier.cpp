@@ -48,7 +48,7 @@ QCoro::Task<uint> Notifier::notify(QString title, QString body, QString tag)
         throw ShellError(kNotify, QStringLiteral("No session bus: notifications are unavailable"));
     }
     auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    // The specification's signature is (susssasa{sv}i): the id and time-out must be typed exactly.
+    // The Notify signature is (susssasa{sv}i): the id and time-out must be typed exactly.
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), m_appName.toLower());
     call << m_appName << uint(0) << QString() << title << body
