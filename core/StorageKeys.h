@@ -28,6 +28,10 @@ inline constexpr char COSTUME_FALLBACK_STORAGE_KEY[] = "@kelo/costume_fallback_v
 // The costume the editor last started from; followed by a per-user, per-target, per-island suffix.
 inline constexpr char COSTUME_EDITOR_INITIAL_STORAGE_PREFIX[] = "@kelo/costume_editor_initial_v1";
 
+// Unsent composer texts as a JSON object (conversation id -> text), per user number. Never kept
+// while signed out.
+inline constexpr char CHAT_DRAFTS_STORAGE_PREFIX[] = "@kelo/chat_drafts_v1:";
+
 // A per-user key: the prefix followed by the user number, or "anon" when signed out.
 inline QString perUserStorageKey(const char *prefix, const QString &userNo)
 {
