@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/records/MessageRecords.h"
+#include "messaging/ChatSendHost.h"
+#include "messaging/Clock.h"
+#include "messaging/MessageInputs.h"
+#include "messaging/MessageUploader.h"
+#include "messaging/Outbox.h"
+#include "messaging/send/PendingRowsModel.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace kelo::core {
+class Analytics;
+}
+
+namespace kelo::messaging {
+
+class ImApi;
+class UnsentMessageStore;
+template <typename T> class SharedTask;
+
+// What `recall` resolves to.
+inline constexpr char RECALL_OK[] = "ok";
+inline constexpr char RECALL_EXPIRED[] = "expired"; // the recall window has passed
+inline constexpr char RECALL_REJECTED[] = "rejected"; // refused (or not possible yet, or already running)
+inline constexpr char RECALL_NETWORK[] = "network"; // no usable answer
+
+// The service's code for a recall after the window has passed.
+inline constexpr int RECALL_WINDOW_PASSED_CODE = 43001;
+
+// An image from the composer's tray, already uploaded.
+struct ComposerImage {
+    QString clientMessageId;
+    QString localUri;
+    int width = 0; // fitted into the pixel budget
+    int height = 0;
+    UploadedImage remote;
+    PickedImage asset; // the picked file, kept for a re-upload
+};
+
+// The sending side of one chat: optimistic rows, the per-conversation outbox, retry and recall.
+// Lives as long as its chat controller; state is kept per conversation id, so a send settles into
+// the conversation it was made in even after the chat switched to another one. Sends act on the
+// host's current conversation.
+//
+// Text rows are also kept in the unsent-message store until the service accepts them; a
+// conversation's kept texts come back as failed rows the first time this sender touches it.
+class ChatSender : public QObject {
+    Q_OBJECT
+
+public:
+    // Everything passed in must outlive this object (the store may go first: then nothing more is
+    // written to it).
+    ChatSender(ChatSendHost &host, ImApi &imApi, MessageUploader &uploader, core::Analytics &analytics, Clock &clock,
+        UnsentMessageStore &unsent, QObject *parent = nullptr);
+    ~ChatSender() override;
+
+    // Sends one text (trimmed; an empty text does nothing). Unquoted texts typed less than the idle
+    // window apart leave together in one batch; a quoted text goes alone after the queued ones.
+    void send(const QString &text, const std::optional<core::ImQuotedMessage> &quote = std::nullopt);
+    // Sends images, with or without a text, together with the queued texts, in one batch.
+    void sendComposed(const QString &text, const QList<ComposerImage> &images,
+        const std::optional<core::ImQuotedMessage> &quote = std::nullopt);
+    // Uploads and sends one voice message.
+    void sendVoice(const VoiceRecording &recording, const std::optional<core::ImQuotedMessage> &quote = std::nullopt);
+    // Tries a failed row of the current conversation again, alone, under its first client message id.
+    void retry(const QString &clientMessageId);
+    // Recalls a sent message of the current conversation: "ok", "expired", "rejected" or "network".
+    QCoro::Task<QString> recall(QString messageId);
+    // The composer text changed: the current conversation's queue waits a full idle window again.
+    void notifyTyping();
+    // Sends the conversation's queued texts now (the chat closes or switches away). Never throws.
+    QCoro::Task<> flushConversation(QString conversationId);
+
+    // The conversation's optimistic rows (owned by this sender).
+    PendingRowsModel *pending(const QString &conversationId);
+
+    // Accepted message id -> the local file it was sent from.
+    const QHash<QString, QString> &localImageUriByMessageId() const { return m_localImageUris; }
+    const QHash<QString, QString> &localVoiceUriByMessageId() const { return m_localVoiceUris; }
+
+signals:
+    void localFilesChanged();
+
+private:
+    struct Conversation;
+
+    Conversation &conversation(const QString &conversationId);
+    Conversation *existing(const QString &conversationId);
+    void keepText(const QString &conversationId, const PendingRow &row, qint64 createdAt);
+
+    void startSingle(const QString &conversationId, const PendingRow &row);
+    void startUploadThenSend(const QString &conversationId, const PendingRow &row);
+    QCoro::Task<bool> uploadRow(QString conversationId, QString clientMessageId);
+    QCoro::Task<> sendAfterUpload(
+        QString conversationId, QString clientMessageId, std::shared_ptr<SharedTask<bool>> upload);
+    QCoro::Task<> flushQueued(QString conversationId, QList<OutboxItem> items);
+    QCoro::Task<> sendBatch(QString conversationId, QList<BatchItem> items);
+    QCoro::Task<> sendSingle(QString conversationId, QString clientMessageId);
+
+    // False (rows failed, "chat_send_endpoint_missing" reported) unless both sender ids are known.
+    bool checkIdentity(const QString &conversationId, const QStringList &clientMessageIds, SenderIdentity &identity);
+    void markFailed(const QString &conversationId, const QStringList &clientMessageIds);
+    // Pairs the accepted messages with their rows by position, removes those rows and hands the
+    // messages to the host.
+    void settleAccepted(
+        const QString &conversationId, const QStringList &clientMessageIds, QList<core::ImMessage> &messages);
+
+    ChatSendHost &m_host;
+    ImApi &m_imApi;
+    MessageUploader &m_uploader;
+    core::Analytics &m_analytics;
+    Clock &m_clock;
+    QPointer<UnsentMessageStore> m_unsent;
+    std::map<QString, std::unique_ptr<Conversation>> m_conversations;
+    QHash<QString, QString> m_localImageUris;
+    QHash<QString, QString> m_localVoiceUris;
+    QSet<QString> m_recallsInFlight;
+    bool m_hadSuccessfulSend = false;
+    // Coroutines hold a weak reference and stop touching this object once it is gone.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
+};
+
+} // namespace kelo::messaging

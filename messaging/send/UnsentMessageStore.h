@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/LocalStorage.h"
+#include "core/records/MessageRecords.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Texts the user sent that the service has not accepted yet (queued, in flight or failed), kept in
+// local storage so that quitting or a crash loses nothing. Each user has their own key; a store
+// serves one user (a new user gets a new store), so one user's texts never show for another.
+// Every change is written at once.
+namespace kelo::messaging {
+
+// "@kelo/unsent_texts_v1:" followed by the user number.
+inline constexpr char UNSENT_TEXTS_STORAGE_PREFIX[] = "@kelo/unsent_texts_v1:";
+
+// One kept text, under the client message id it was first sent with.
+struct UnsentText {
+    QString clientMessageId;
+    QString text;
+    std::optional<QString> quotedMessageId;
+    std::optional<core::ImQuotedMessage> quotedMessage;
+    qint64 createdAt = 0; // ms since the epoch
+
+    friend bool operator==(const UnsentText &, const UnsentText &) = default;
+};
+
+class UnsentMessageStore : public QObject {
+    Q_OBJECT
+
+public:
+    // The storage must outlive the store. An empty user number keeps nothing.
+    UnsentMessageStore(core::LocalStorage &storage, QString userNo, QObject *parent = nullptr);
+
+    const QString &userNo() const { return m_userNo; }
+
+    // The conversation's kept texts, oldest first. Entries that cannot be read are skipped.
+    QList<UnsentText> texts(const QString &conversationId) const;
+    // Keeps a text (replacing one with the same client message id). False when it could not be
+    // written.
+    bool add(const QString &conversationId, const UnsentText &text);
+    // Forgets the texts with these ids (accepted by the service). False when it could not be written.
+    bool remove(const QString &conversationId, const QStringList &clientMessageIds);
+
+private:
+    QString storageKey() const;
+    QJsonObject readAll() const;
+    bool writeAll(const QJsonObject &all);
+
+    core::LocalStorage &m_storage;
+    QString m_userNo;
+};
+
+} // namespace kelo::messaging
