@@ -1,0 +1,90 @@
+#include "chat/screen/ChatScreenRules.h"
+
+#include "chat/screen/ComposerRules.h"
+#include "chat/screen/MenuPlacement.h"
+
+#include <cmath>
+
+namespace kelo::chat {
+namespace {
+
+std::optional<AnchorRect> anchorFrom(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        return std::nullopt;
+    }
+    const QVariantMap map = value.toMap();
+    const auto number = [&map](const char *key) {
+        const QVariant field = map.value(QLatin1String(key));
+        bool ok = false;
+        const double result = field.toDouble(&ok);
+        return ok ? result : std::nan("");
+    };
+    return AnchorRect {number("x"), number("y"), number("width"), number("height")};
+}
+
+QVariant anchorTo(const std::optional<AnchorRect> &anchor)
+{
+    if (!anchor) {
+        return QVariant::fromValue(nullptr);
+    }
+    return QVariantMap {{QStringLiteral("x"), anchor->x}, {QStringLiteral("y"), anchor->y},
+        {QStringLiteral("width"), anchor->width}, {QStringLiteral("height"), anchor->height}};
+}
+
+std::optional<double> optionalNumber(const QVariantMap &map, const char *key)
+{
+    const QVariant value = map.value(QLatin1String(key));
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return value.isValid() && ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+} // namespace
+
+QVariant ChatScreenRules::visibleAnchorFromPress(
+    double pageX, double pageY, double locationX, double locationY, double width, double height) const
+{
+    return anchorTo(computeVisibleAnchorFromTouch(pageX, pageY, locationX, locationY, width, height));
+}
+
+QVariant ChatScreenRules::measuredAnchor(const QVariant &measured, const QVariant &fallback) const
+{
+    return anchorTo(resolveMeasuredAnchor(anchorFrom(measured), anchorFrom(fallback)));
+}
+
+QVariantMap ChatScreenRules::menuPosition(const QVariantMap &anchor, double menuWidth, double menuHeight,
+    double windowWidth, double windowHeight, const QVariantMap &options) const
+{
+    MenuPlacementOptions placement;
+    placement.gap = optionalNumber(options, "gap").value_or(placement.gap);
+    placement.sideMargin = optionalNumber(options, "sideMargin").value_or(placement.sideMargin);
+    placement.safeTop = optionalNumber(options, "safeTop").value_or(placement.safeTop);
+    placement.safeBottom = optionalNumber(options, "safeBottom").value_or(placement.safeBottom);
+    placement.safeLeft = optionalNumber(options, "safeLeft");
+    placement.safeRight = optionalNumber(options, "safeRight");
+    const AnchorRect rect = anchorFrom(anchor).value_or(AnchorRect {});
+    const MenuPosition position = computeMessageActionMenuPosition(
+        rect, QSizeF(menuWidth, menuHeight), QSizeF(windowWidth, windowHeight), placement);
+    return {{QStringLiteral("left"), position.left}, {QStringLiteral("top"), position.top},
+        {QStringLiteral("placement"), position.placement}, {QStringLiteral("pointerX"), position.pointerX}};
+}
+
+bool ChatScreenRules::isPlainEnterToSend(int key, int modifiers, bool composing) const
+{
+    return chat::isPlainEnterToSend(key, Qt::KeyboardModifiers(modifiers), composing);
+}
+
+QVariantMap ChatScreenRules::composerHeight(const QString &text, double contentHeight, double baseline) const
+{
+    const ComposerHeight next
+        = nextComposerHeight(text, contentHeight, baseline >= 0 ? std::optional<double>(baseline) : std::nullopt);
+    return {{QStringLiteral("height"), next.height}, {QStringLiteral("baseline"), next.baseline.value_or(-1)}};
+}
+
+bool ChatScreenRules::canSend(const QString &text, int imageCount, bool anyUploading, bool disabled) const
+{
+    return composerCanSend(text, imageCount, anyUploading, disabled);
+}
+
+} // namespace kelo::chat

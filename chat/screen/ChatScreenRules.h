@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// The chat screen's plain rules as QML sees them: the message menu's anchor and placement, and the
+// text composer's Enter, height and send rules. Stateless.
+namespace kelo::chat {
+
+class ChatScreenRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // {x, y, width, height} of the pressed bubble, or null.
+    Q_INVOKABLE QVariant visibleAnchorFromPress(
+        double pageX, double pageY, double locationX, double locationY, double width, double height) const;
+    // The fallback when given, else the measurement when usable, else null.
+    Q_INVOKABLE QVariant measuredAnchor(const QVariant &measured, const QVariant &fallback) const;
+    // {left, top, placement, pointerX} for a menu of the given size over `anchor` ({x, y, width,
+    // height}); `options` may hold gap, sideMargin, safeTop, safeBottom, safeLeft, safeRight.
+    Q_INVOKABLE QVariantMap menuPosition(const QVariantMap &anchor, double menuWidth, double menuHeight,
+        double windowWidth, double windowHeight, const QVariantMap &options = {}) const;
+
+    Q_INVOKABLE bool isPlainEnterToSend(int key, int modifiers, bool composing) const;
+    // {height, baseline}; a baseline of -1 means none yet.
+    Q_INVOKABLE QVariantMap composerHeight(const QString &text, double contentHeight, double baseline) const;
+    Q_INVOKABLE bool canSend(const QString &text, int imageCount, bool anyUploading, bool disabled) const;
+};
+
+} // namespace kelo::chat
