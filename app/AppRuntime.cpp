@@ -1,12 +1,16 @@
 #include "AppRuntime.h"
 
 #include "AppServices.h"
+#include "MessagingServices.h"
+
+#include "messaging/BridgeDesktopShell.h"
 
 #include "shell/AppManifest.h"
 #include "shell/FontRegistry.h"
 #include "shell/QmlUrlInterceptor.h"
 #include "shell/ShellServices.h"
 #include "shell/SingleInstance.h"
+#include "shell/services/Notifier.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -25,6 +29,19 @@ Q_IMPORT_QML_PLUGIN(Kelo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_I18nPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_MessagingPlugin)
+#ifdef KELO_HAVE_CHAT_SESSION
+Q_IMPORT_QML_PLUGIN(Kelo_ChatSessionPlugin)
+#endif
+#ifdef KELO_HAVE_CHAT_LIST
+Q_IMPORT_QML_PLUGIN(Kelo_ChatListPlugin)
+#endif
+#ifdef KELO_HAVE_CHAT_MESSAGES
+Q_IMPORT_QML_PLUGIN(Kelo_ChatMessagesPlugin)
+#endif
+#ifdef KELO_HAVE_CHAT_SCREEN
+Q_IMPORT_QML_PLUGIN(Kelo_ChatScreenPlugin)
+#endif
 
 namespace kelo::app {
 
@@ -117,10 +134,18 @@ int runKelo(int argc, char *argv[])
     options.beforeRelaunch = [&instance] { instance.release(); };
     shell::ShellServices services(std::move(options));
 
+    messaging::BridgeDesktopShell desktopShell(
+        services.bridge(), [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+
     AppServicesOptions appOptions;
     appOptions.openUrl = [&services](const QString &address) { services.opener().openUrl(address); };
     appOptions.inviteHost = QString::fromLatin1(kelo::build::kInviteHost);
+    appOptions.desktopShell = &desktopShell;
     AppServices appServices(std::move(appOptions));
+    QObject::connect(&services.notifier(), &shell::Notifier::activated, &appServices.messaging(),
+        &MessagingServices::onNotificationActivated);
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &appServices.messaging(),
+        [&appServices](Qt::ApplicationState state) { appServices.messaging().setApplicationState(state); });
 
     QQmlApplicationEngine engine;
     configureEngine(engine);
@@ -137,6 +162,7 @@ int runKelo(int argc, char *argv[])
         exitAfterFirstFrame(engine); // start-up benchmark
     }
 
+    QObject::connect(&appServices, &AppServices::raiseRequested, &engine, [&engine] { raise(engine); });
     QObject::connect(&instance, &shell::SingleInstance::argumentsReceived, &engine,
         [&engine, &appServices](const QStringList &arguments) {
             appServices.openLinks(arguments);

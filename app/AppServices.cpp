@@ -1,6 +1,6 @@
 #include "AppServices.h"
 
-#include "IslandCountSource.h"
+#include "MessagingServices.h"
 #include "chat/ui/AlertDialogStore.h"
 #include "chat/ui/ToastStore.h"
 #include "core/CommonQuery.h"
@@ -26,6 +26,8 @@
 #include "frame/RootLayoutController.h"
 #include "frame/RouteGuard.h"
 #include "frame/Router.h"
+#include "frame/ScreenRegistry.h"
+#include "messaging/GroupCountStore.h"
 #include "shell/AppManifest.h"
 #include "shell/QmlSingleton.h"
 
@@ -57,6 +59,17 @@ QString currentUserNo(const session::AuthStore &store)
 
 } // namespace
 
+void registerScreens(frame::ScreenRegistry &screens)
+{
+    const std::pair<const char *, const char *> table[] = {
+        {"ConversationList", "qrc:/qt/qml/Kelo/ChatList/ConversationList.qml"},
+        {"ChatScreen", "qrc:/qt/qml/Kelo/ChatScreen/ChatScreen.qml"},
+    };
+    for (const auto &[screen, url] : table) {
+        screens.registerScreen(QString::fromLatin1(screen), QUrl(QString::fromLatin1(url)));
+    }
+}
+
 // Members in construction order; each may use the ones above it.
 struct AppServices::Parts {
     explicit Parts(AppServicesOptions opts)
@@ -71,9 +84,9 @@ struct AppServices::Parts {
         , sessionStorage(makeSessionStorage(options.sessionInMemory))
         , sessionStore(*sessionStorage)
         , authController(authApi, sessionStore)
-        , islandCount([this](std::function<void(std::optional<int>)> done) { fetchIslandCount(std::move(done)); })
         , authStore(authController, authStoreOptions())
         , i18n(nullptr)
+        , messaging({http, authStore, environment, analytics, errorReporter, i18n, options.desktopShell})
         , router(QStringLiteral("/"))
         , consent(storage, {track(), {}})
         , postConsent(postConsentSteps())
@@ -85,11 +98,12 @@ struct AppServices::Parts {
               QString::fromLatin1(kelo::build::kFrontendVersion))
         , launchSync(launch)
         , aiConsent(storage)
-        , guard(router, {[this] { islandCount.fetch(); }, track()})
+        , guard(router, {[this] { messaging.groupCount().fetch(); }, track()})
         , rootLayout({&consent, &postConsent,
               [this] { core::runDetached(environment.ensureEnvironmentReady(), &errorReporter); },
               [this] { core::runDetached(authStore.bootstrap(), &errorReporter, QStringLiteral("session_bootstrap")); },
-              [this] { islandCount.retry(); }, track(), [] { return QDateTime::currentMSecsSinceEpoch(); }, startedAt})
+              [this] { messaging.groupCount().retry(); }, track(), [] { return QDateTime::currentMSecsSinceEpoch(); },
+              startedAt})
         , legal(frame::getMarketRegion(), options.openUrl)
         , login(loginOptions())
         , toasts(nullptr)
@@ -119,7 +133,7 @@ struct AppServices::Parts {
     {
         session::AuthStoreOptions o;
         o.track = [this](const QString &name, const QJsonObject &props) { analytics.safeTrack(name, props); };
-        o.invalidateGroupCount = [this] { islandCount.invalidate(); };
+        o.invalidateGroupCount = [this] { messaging.groupCount().invalidate(); };
         o.authErrorHandler = &authErrorHandler;
         return o;
     }
@@ -156,21 +170,6 @@ struct AppServices::Parts {
         return o;
     }
 
-    // The island count: the signed-in user's islands as the service lists them.
-    void fetchIslandCount(std::function<void(std::optional<int>)> done)
-    {
-        auto work = [](session::AuthApi &api, std::function<void(std::optional<int>)> report) -> QCoro::Task<> {
-            std::optional<int> count;
-            try {
-                count = int((co_await api.listSpaces()).size());
-            } catch (...) {
-                count.reset();
-            }
-            report(count);
-        };
-        core::runDetached(work(authApi, std::move(done)), &errorReporter);
-    }
-
     AppServicesOptions options;
     qint64 startedAt;
     QQmlEngine *engine = nullptr;
@@ -185,10 +184,11 @@ struct AppServices::Parts {
     std::unique_ptr<session::SessionStorage> sessionStorage;
     session::SessionStore sessionStore;
     session::AuthController authController;
-    IslandCountSource islandCount;
     session::AuthStore authStore;
     i18n::I18n i18n;
+    MessagingServices messaging;
     frame::Router router;
+    frame::ScreenRegistry screens;
     frame::ConsentStore consent;
     frame::PostConsentBootstrap postConsent;
     frame::LaunchStore launch;
@@ -222,10 +222,17 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent)
         [&p] { p.aiConsent.setEnabled(p.launch.aiConsentEnabled()); });
     connect(&p.rootLayout, &frame::RootLayoutController::phaseChanged, this,
         [&p](const QString &phase) { p.guard.setNavigationReady(phase == QLatin1String("ready")); });
-    connect(&p.islandCount, &IslandCountSource::changed, this, [&p] {
-        p.guard.setIslandCount(p.islandCount.groupCount(), p.islandCount.fetched());
-        p.rootLayout.setIslandCountState(p.islandCount.groupCount().has_value(), p.islandCount.error());
+    connect(&p.messaging.groupCount(), &messaging::GroupCountStore::changed, this, [&p] {
+        const messaging::GroupCountStore &groups = p.messaging.groupCount();
+        const auto count = groups.groupCount();
+        p.guard.setIslandCount(count ? std::optional<int>(int(*count)) : std::nullopt, groups.fetched());
+        p.rootLayout.setIslandCountState(count.has_value(), groups.error());
     });
+    connect(&p.messaging, &MessagingServices::openChatRequested, this, [this](const QString &href) {
+        m->router.push(href);
+        emit raiseRequested();
+    });
+    registerScreens(p.screens);
     // The design fonts are registered before the services are built.
     p.rootLayout.setFontsLoaded(true);
 }
@@ -248,6 +255,8 @@ void AppServices::provideTo(QQmlEngine &engine)
     provideQmlSingleton(engine, &p.login);
     provideQmlSingleton(engine, &p.toasts);
     provideQmlSingleton(engine, &p.alerts);
+    provideQmlSingleton(engine, &p.screens);
+    p.messaging.provideTo(engine);
 }
 
 void AppServices::start()
@@ -262,6 +271,10 @@ void AppServices::openLinks(const QStringList &arguments)
     }
 }
 
+MessagingServices &AppServices::messaging()
+{
+    return m->messaging;
+}
 frame::Router &AppServices::router()
 {
     return m->router;

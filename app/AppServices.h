@@ -19,8 +19,12 @@ class AuthStore;
 namespace kelo::ui {
 class AlertDialogStore;
 }
+namespace kelo::messaging {
+class DesktopShellPort;
+}
 namespace kelo::frame {
 class Router;
+class ScreenRegistry;
 class RootLayoutController;
 } // namespace kelo::frame
 
@@ -40,7 +44,14 @@ struct AppServicesOptions {
     std::function<void(const QString &address)> openUrl;
     // The invite links' host, for links handed to the program from outside.
     QString inviteHost;
+    // Notifications, badge and links of the desktop shell; null runs without them (tests).
+    messaging::DesktopShellPort *desktopShell = nullptr;
 };
+
+class MessagingServices;
+
+// The screens this build has, by the route table's screen names.
+void registerScreens(frame::ScreenRegistry &screens);
 
 // The application's services, built once per run in dependency order: storage, environment,
 // analytics, the HTTP client, the session, and the frame's stores, router and guard, wired to one
@@ -64,6 +75,11 @@ public:
     frame::RootLayoutController &rootLayout();
     core::Analytics &analytics();
     ui::AlertDialogStore &alerts();
+    MessagingServices &messaging();
+
+signals:
+    // Bring the window to the front (a notification was clicked).
+    void raiseRequested();
 
 private:
     struct Parts;

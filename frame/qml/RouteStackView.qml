@@ -51,7 +51,7 @@ FocusScope {
             Component {
                 id: placeholder
 
-                Placeholder {
+                ScreenHost {
                     screen: entry.screen
                     params: entry.params
                     detail: entry.route === "+not-found" ? entry.href : ""

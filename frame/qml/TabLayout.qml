@@ -21,11 +21,12 @@ Item {
 
     objectName: "tabLayout"
 
-    Placeholder {
+    ScreenHost {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: tabBar.top
+        focus: true
         screen: root.screens[root.tab] ?? root.tab
     }
 
