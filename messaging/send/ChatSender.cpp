@@ -363,11 +363,14 @@ QCoro::Task<bool> ChatSender::uploadRow(QString conversationId, QString clientMe
     const UploadContext context {conversationId, clientMessageId};
     std::optional<UploadedImage> image;
     std::optional<UploadedVoice> voice;
+    const bool isImage = row->isImage();
+    PickedImage asset = state.imageAssets.value(clientMessageId);
+    VoiceRecording recording = state.recordings.value(clientMessageId);
     try {
-        if (row->isImage()) {
-            image = co_await m_uploader.uploadMessageImage(state.imageAssets.value(clientMessageId), context);
+        if (isImage) {
+            image = co_await m_uploader.uploadMessageImage(std::move(asset), context);
         } else {
-            voice = co_await m_uploader.uploadMessageVoice(state.recordings.value(clientMessageId), context);
+            voice = co_await m_uploader.uploadMessageVoice(std::move(recording), context);
         }
     } catch (...) {
         // The upload reports its own failure; the row waits for a retry.
@@ -501,8 +504,10 @@ QCoro::Task<> ChatSender::sendBatch(QString conversationId, QList<BatchItem> ite
     const qsizetype batchSize = items.size();
     QList<core::ImMessage> accepted;
     std::exception_ptr failure;
+    // A named input: g++ 12 destroys a braced temporary inside co_await twice.
+    SendBatchInput input {identity, std::move(items)};
     try {
-        accepted = co_await m_imApi.sendBatchMessages({identity, std::move(items)});
+        accepted = co_await m_imApi.sendBatchMessages(std::move(input));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -576,13 +581,15 @@ QCoro::Task<> ChatSender::sendSingle(QString conversationId, QString clientMessa
     QList<core::ImMessage> accepted;
     std::exception_ptr failure;
     try {
+        core::ImMessage message;
         if (row.isImage()) {
-            accepted.append(co_await m_imApi.sendImageMessage(std::move(input)));
+            message = co_await m_imApi.sendImageMessage(std::move(input));
         } else if (row.isVoice()) {
-            accepted.append(co_await m_imApi.sendVoiceMessage(std::move(input)));
+            message = co_await m_imApi.sendVoiceMessage(std::move(input));
         } else {
-            accepted.append(co_await m_imApi.sendTextMessage(std::move(input)));
+            message = co_await m_imApi.sendTextMessage(std::move(input));
         }
+        accepted.append(std::move(message));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -25,8 +25,6 @@ struct UnsentText {
     std::optional<QString> quotedMessageId;
     std::optional<core::ImQuotedMessage> quotedMessage;
     qint64 createdAt = 0; // ms since the epoch
-
-    friend bool operator==(const UnsentText &, const UnsentText &) = default;
 };
 
 class UnsentMessageStore : public QObject {
