@@ -241,6 +241,55 @@ private slots:
         QCOMPARE(rig.unsent.texts("c1").size(), how == "composed" ? 2 : 1);
     }
 
+    void acceptedMessageWithoutItsQuoteGetsTheLocalOne_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<QString>("expectedQuotedId");
+        QTest::addColumn<QString>("expectedPreview");
+        QJsonObject bare {{"messageId", "m2"}, {"conversationId", "c1"}, {"conversationSeq", 8},
+            {"messageType", "TEXT"}, {"displayPayload", QJsonObject {{"text", "reply"}}}};
+        QTest::newRow("neither quote nor id: both attached") << bare << "m1"
+                                                             << "earlier words";
+        QJsonObject withId = bare;
+        withId.insert("quotedMessageId", "m1-service");
+        QTest::newRow("id only: the service's id stays") << withId << "m1-service"
+                                                         << "earlier words";
+        QJsonObject withQuote = withId;
+        withQuote.insert("quotedMessage",
+            QJsonObject {{"messageId", "m1-service"}, {"quoteState", "RECALLED"}, {"sourceDisplayStatus", "RECALLED"}});
+        QTest::newRow("service quote: kept as it is") << withQuote << "m1-service" << QString();
+    }
+    void acceptedMessageWithoutItsQuoteGetsTheLocalOne()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(QString, expectedQuotedId);
+        QFETCH(QString, expectedPreview);
+        TestHttpServer server;
+        server.respondJson(200, QJsonObject {{"code", 0}, {"message", "ok"}, {"data", answer}});
+        kelo::core::HttpClientOptions options;
+        options.baseUrl = [&server] { return server.origin(); };
+        kelo::core::HttpClient http(options);
+        ImApi im(http);
+        test_support::SenderRig rig(im, nextPath());
+        rig.host.current = "c1";
+        rig.host.identities.insert("c1", {"c1", "ep-1", "p-1"});
+        kelo::core::ImQuotedMessage quote;
+        quote.messageId = "m1";
+        quote.quoteState = "AVAILABLE";
+        quote.contentPreview = "earlier words";
+
+        rig.sender.send("reply", quote);
+        QTRY_COMPARE(rig.host.accepted.size(), 1);
+        QCOMPARE(server.received().size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(server.last().body).object().value("quotedMessageId").toString(),
+            QStringLiteral("m1"));
+        const kelo::core::ImMessage accepted = rig.host.accepted.at(0).messages.value(0);
+        QCOMPARE(accepted.quotedMessageId.value_or(QString()), expectedQuotedId);
+        QVERIFY(accepted.quotedMessage.has_value());
+        QCOMPARE(accepted.quotedMessage->contentPreview.value_or(QString()), expectedPreview);
+        QCOMPARE(rig.sender.pending("c1")->count(), 0);
+    }
+
     void recallOutcomes_data()
     {
         QTest::addColumn<int>("status");
