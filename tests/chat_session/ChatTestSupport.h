@@ -198,7 +198,8 @@ class Harness {
 public:
     enum class Socket { Real, Fake };
 
-    Harness(const kelo::testing::DevServerProcess &server, User &user, Socket socket)
+    // `storageFile` empty: a fresh file in a temporary folder.
+    Harness(const kelo::testing::DevServerProcess &server, User &user, Socket socket, const QString &storageFile = {})
         : user(user)
         , im(*user.http)
         , imChat(im)
@@ -208,7 +209,7 @@ public:
         , realtime(realtimeOptions(server, socket))
         , cache(&session)
         , typing(clock, &session)
-        , storage(dir.filePath(QStringLiteral("local-storage.json")))
+        , storage(storageFile.isEmpty() ? dir.filePath(QStringLiteral("local-storage.json")) : storageFile)
         , drafts(storage, session, clock)
         , unsent(storage, user.userNo)
         , analytics(sink)

@@ -7,6 +7,7 @@
 #include "messaging/RealtimeLifecycle.h"
 #include "messaging/chat/ChatController.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -380,6 +381,73 @@ private slots:
             QCOMPARE(role(chat, row, "quoteSourceDisplayStatus").toString(), QStringLiteral("RECALLED"));
             QVERIFY(role(chat, row, "quoteContentPreview").isNull());
         }
+    }
+
+    void draftsAndUnsentTextsSurviveARestart()
+    {
+        World world(AGENT_SILENT_MS);
+        QVERIFY2(world.start(), qPrintable(world.server.errorString()));
+        const QString group = world.mikaChats.group;
+        QTemporaryDir crashDir;
+        const QString crashFile = crashDir.filePath(QStringLiteral("local-storage.json"));
+        QString failedId;
+        QString queuedId;
+
+        Harness before(world.server, world.mika, Harness::Socket::Fake);
+        before.api.failUpserts = 1;
+        ChatController chat(before.deps());
+        QSignalSpy settled(&chat, &ChatController::openSettled);
+        chat.setConversationId(group);
+        QTRY_COMPARE_WITH_TIMEOUT(settled.count(), 1, 10000);
+        QCOMPARE(chat.phase(), QStringLiteral("error"));
+        chat.send(QStringLiteral("sent without an endpoint")); // fails: no identity yet
+        before.clock.advanceBy(OUTBOX_IDLE_WINDOW_MS);
+        QCOMPARE(chat.pending()->count(), 1);
+        QVERIFY(chat.pending()->rows().first().failed);
+        failedId = chat.pending()->rows().first().clientMessageId;
+
+        chat.reload();
+        QTRY_COMPARE_WITH_TIMEOUT(settled.count(), 2, 10000);
+        QCOMPARE(chat.phase(), QStringLiteral("ready"));
+        chat.send(QStringLiteral("still queued")); // the idle window has not passed
+        queuedId = chat.pending()->rows().last().clientMessageId;
+        chat.setDraft(QStringLiteral("half a thought"));
+        before.drafts.flush();
+        // The process dies here: what is on disk is all the next run gets.
+        QVERIFY(QFile::copy(before.storage.filePath(), crashFile));
+
+        Harness after(world.server, world.mika, Harness::Socket::Fake, crashFile);
+        ChatController restarted(after.deps());
+        QSignalSpy restartedSettled(&restarted, &ChatController::openSettled);
+        restarted.setConversationId(group);
+        QTRY_COMPARE_WITH_TIMEOUT(restartedSettled.count(), 1, 10000);
+        QCOMPARE(restarted.draft(), QStringLiteral("half a thought"));
+        const auto &rows = restarted.pending()->rows();
+        QCOMPARE(rows.size(), 2);
+        QStringList ids;
+        for (const auto &row : rows) {
+            QVERIFY(row.failed);
+            ids << row.clientMessageId;
+        }
+        QCOMPARE(ids, QStringList({failedId, queuedId}));
+
+        // Retrying the failed one sends it once, under its first client message id.
+        restarted.retry(failedId);
+        QTRY_COMPARE_WITH_TIMEOUT(restarted.pending()->count(), 1, 10000);
+        restarted.retry(failedId); // no row any more: nothing to send
+        ImApi im(*world.mika.http);
+        FetchMessagesOptions latest;
+        latest.limit = 100;
+        int copies = 0;
+        for (const auto &m : kelo::waitFor(im.fetchMessages(group, latest)).items) {
+            copies += messageText(m) == QLatin1String("sent without an endpoint") ? 1 : 0;
+        }
+        QCOMPARE(copies, 1);
+        int shown = 0;
+        for (const auto &m : restarted.workingList()) {
+            shown += messageText(m) == QLatin1String("sent without an endpoint") ? 1 : 0;
+        }
+        QCOMPARE(shown, 1); // the accepted message took the row's place in the list
     }
 
     void coldOpenFailingAtEndpointRegistrationShowsErrorAndReloadRunsTheWholeOpen()
