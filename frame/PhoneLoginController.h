@@ -55,7 +55,7 @@ private:
 class PhoneLoginController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(PhoneLoginServices *services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_PROPERTY(kelo::frame::PhoneLoginServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QString step READ step NOTIFY stepChanged)
     Q_PROPERTY(QString phoneNumber READ phoneNumber WRITE setPhoneNumber NOTIFY phoneNumberChanged)
     Q_PROPERTY(QString areaCode READ areaCode WRITE setAreaCode NOTIFY areaCodeChanged)

@@ -50,7 +50,7 @@ class Router : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(RouteStackModel *stack READ stack CONSTANT)
+    Q_PROPERTY(kelo::frame::RouteStackModel *stack READ stack CONSTANT)
     Q_PROPERTY(int depth READ depth NOTIFY changed)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
     Q_PROPERTY(QString currentHref READ currentHref NOTIFY changed)

@@ -27,7 +27,9 @@ Popup {
         color: Qt.rgba(0, 0, 0, 0.45)
     }
 
-    contentItem: FocusScope {
+    // The content is a plain child, not the deferred contentItem, so its ids resolve at creation.
+    FocusScope {
+        anchors.fill: parent
         focus: true
         Keys.onEscapePressed: root.decline()
 

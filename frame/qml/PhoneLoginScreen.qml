@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Templates as T
 import Kelo.Ui
 import Kelo.I18n
 import Kelo.Frame
@@ -395,7 +394,8 @@ FocusScope {
                 length: 6
                 variant: "otp"
                 value: controller.otp
-                placeholder: I18n.t("login.otpPlaceholder")
+                // The cells stay empty until typed into; the hint is for assistive technology.
+                accessibleName: I18n.t("login.otpPlaceholder")
                 width: Math.min(implicitWidth, parent.width)
                 onChangeText: text => controller.otp = text
                 Keys.onReturnPressed: signIn.submit()

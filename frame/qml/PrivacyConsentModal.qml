@@ -90,7 +90,9 @@ Popup {
         }
     }
 
-    contentItem: FocusScope {
+    // The content is a plain child, not the deferred contentItem, so its ids resolve at creation.
+    FocusScope {
+        anchors.fill: parent
         focus: true
         Keys.onEscapePressed: {
             if (root.confirming)

@@ -7,6 +7,10 @@ FocusScope {
 
     objectName: "routeStack"
 
+    // The delegate and the screens it loads read the entry and this view by id. Qt 6.4 cannot load a
+    // bound component through a Loader, so this file is not "ComponentBehavior: Bound" and the
+    // linter's unqualified-access check is off for the delegate.
+    // qmllint disable unqualified
     Repeater {
         model: Router.stack
 
@@ -59,4 +63,5 @@ FocusScope {
             }
         }
     }
+    // qmllint enable unqualified
 }

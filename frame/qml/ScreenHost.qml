@@ -13,7 +13,7 @@ FocusScope {
 
     function load() {
         const url = ScreenRegistry.screenUrl(root.screen);
-        if (url.toString() === "")
+        if (String(url) === "")
             content.setSource(Qt.resolvedUrl("Placeholder.qml"), {
                 "screen": root.screen,
                 "params": root.params,

@@ -37,7 +37,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 58
+        height: Theme.layout.tabbarHeight
         color: Theme.color.bgSurface
 
         Rectangle {

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Kelo.Ui
 
 // The octopus mascot picture, fitted into a `size` square.
 Image {
