@@ -112,15 +112,10 @@ Column {
             id: listColumn
 
             readonly property var items: (parent as Loader)?.block?.items ?? []
-            readonly property real markerWidth: {
-                let widest = 0;
-                for (let i = 0; i < markers.count; ++i) {
-                    const marker = markers.itemAt(i) as Item;
-                    if (marker)
-                        widest = Math.max(widest, marker.implicitWidth);
-                }
-                return widest;
-            }
+            // Every item's text starts after the widest marker.
+            readonly property string longestMarker: listColumn.items.reduce(
+                (longest, item) => ("" + item.marker).length > longest.length ? "" + item.marker : longest, "")
+            readonly property real markerWidth: Math.ceil(markerMetrics.advanceWidth)
             readonly property real gutter: 4 + listColumn.markerWidth + 6
             readonly property real naturalWidth: {
                 let widest = 0;
@@ -134,19 +129,11 @@ Column {
             spacing: 4
             objectName: "markdownList"
 
-            // Markers are measured first so every item's text starts at the same place.
-            Repeater {
-                id: markers
+            TextMetrics {
+                id: markerMetrics
 
-                model: listColumn.items
-
-                Text {
-                    required property var modelData
-
-                    visible: false
-                    text: modelData.marker
-                    font.pixelSize: Theme.fontSize.base
-                }
+                font.pixelSize: Theme.fontSize.base
+                text: listColumn.longestMarker
             }
 
             Repeater {
