@@ -1,6 +1,5 @@
 #include "messaging/send/ChatSender.h"
 
-#include "core/Errors.h"
 #include "core/analytics/Reporters.h"
 #include "messaging/Composing.h"
 #include "messaging/Identity.h"
@@ -78,6 +77,7 @@ ChatSender::ChatSender(ChatSendHost &host, ImApi &imApi, MessageUploader &upload
     , m_analytics(analytics)
     , m_clock(clock)
     , m_unsent(&unsent)
+    , m_recall(imApi)
 {
 }
 
@@ -631,29 +631,12 @@ QCoro::Task<QString> ChatSender::recall(QString messageId)
 {
     const std::weak_ptr<int> life = m_life;
     const QString conversationId = m_host.currentConversationId();
-    const SenderIdentity identity = m_host.senderIdentity(conversationId);
-    if (messageId.isEmpty() || identity.senderEndpointId.isEmpty() || m_recallsInFlight.contains(messageId)) {
-        co_return QString::fromLatin1(RECALL_REJECTED);
+    const QString endpointId = m_host.senderIdentity(conversationId).senderEndpointId;
+    const MessageRecall::Result result = co_await m_recall.recall(messageId, endpointId);
+    if (result.message && !life.expired()) {
+        m_host.applyRecall(conversationId, *result.message);
     }
-    m_recallsInFlight.insert(messageId);
-    std::optional<core::ImMessage> recalled;
-    QString outcome;
-    try {
-        recalled = co_await m_imApi.recallMessage(messageId, identity.senderEndpointId);
-        outcome = QString::fromLatin1(RECALL_OK);
-    } catch (const core::ApiResponseError &error) {
-        outcome = QString::fromLatin1(error.apiCode() == RECALL_WINDOW_PASSED_CODE ? RECALL_EXPIRED : RECALL_REJECTED);
-    } catch (...) {
-        outcome = QString::fromLatin1(RECALL_NETWORK);
-    }
-    if (life.expired()) {
-        co_return outcome;
-    }
-    m_recallsInFlight.remove(messageId);
-    if (recalled) {
-        m_host.applyRecall(conversationId, *recalled);
-    }
-    co_return outcome;
+    co_return result.outcome;
 }
 
 } // namespace kelo::messaging

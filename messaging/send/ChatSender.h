@@ -6,13 +6,13 @@
 #include "messaging/MessageInputs.h"
 #include "messaging/MessageUploader.h"
 #include "messaging/Outbox.h"
+#include "messaging/send/MessageRecall.h"
 #include "messaging/send/PendingRowsModel.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <map>
 #include <memory>
@@ -27,15 +27,6 @@ namespace kelo::messaging {
 class ImApi;
 class UnsentMessageStore;
 template <typename T> class SharedTask;
-
-// What `recall` resolves to.
-inline constexpr char RECALL_OK[] = "ok";
-inline constexpr char RECALL_EXPIRED[] = "expired"; // the recall window has passed
-inline constexpr char RECALL_REJECTED[] = "rejected"; // refused (or not possible yet, or already running)
-inline constexpr char RECALL_NETWORK[] = "network"; // no usable answer
-
-// The service's code for a recall after the window has passed.
-inline constexpr int RECALL_WINDOW_PASSED_CODE = 43001;
 
 // An image from the composer's tray, already uploaded.
 struct ComposerImage {
@@ -124,7 +115,7 @@ private:
     std::map<QString, std::unique_ptr<Conversation>> m_conversations;
     QHash<QString, QString> m_localImageUris;
     QHash<QString, QString> m_localVoiceUris;
-    QSet<QString> m_recallsInFlight;
+    MessageRecall m_recall;
     bool m_hadSuccessfulSend = false;
     // Coroutines hold a weak reference and stop touching this object once it is gone.
     std::shared_ptr<int> m_life = std::make_shared<int>(0);
