@@ -1,0 +1,137 @@
+pragma ComponentBehavior
+import QtQuick
+import Kelo.Ui
+import Kelo.I18n
+
+// The chat's header: back, the conversation's picture, its title and a subtitle (the connection
+// status of a group, "Waiting" for a group whose partner has not joined, the private note of a
+// private chat), and the button to the conversation's settings.
+Rectangle {
+    id: root
+
+    property bool isPrivate: false
+    property bool waiting: false
+    property string title
+    property string phase: "loading"
+    property string wsStatus
+    property url pictureSource
+    property string pictureName
+
+    signal back
+    signal openSettings
+
+    objectName: "chatHeader"
+    implicitHeight: 56
+    color: Theme.color.bgSurface
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Theme.color.borderSubtle
+    }
+
+    IconButton {
+        id: backButton
+
+        testID: "chatBack"
+        anchors.left: parent.left
+        anchors.leftMargin: Theme.space.s2
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.name: I18n.t("chat.headerBack")
+        onPress: root.back()
+
+        Icon {
+            anchors.centerIn: parent
+            name: "chevron-left"
+        }
+    }
+    Avatar {
+        id: picture
+
+        anchors.left: backButton.right
+        anchors.leftMargin: Theme.space.s1
+        anchors.verticalCenter: parent.verticalCenter
+        size: 38
+        source: root.pictureSource
+        name: root.pictureName
+    }
+    Column {
+        anchors.left: picture.right
+        anchors.leftMargin: Theme.space.s3
+        anchors.right: moreButton.left
+        anchors.rightMargin: Theme.space.s2
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+
+        Text {
+            objectName: "chatTitle"
+            width: parent.width
+            text: root.title
+            elide: Text.ElideRight
+            font.pixelSize: Theme.fontSize.md
+            font.weight: Font.DemiBold
+            color: Theme.color.textPrimary
+        }
+        Row {
+            objectName: "chatSubtitle"
+            spacing: Theme.space.s1
+
+            Rectangle {
+                visible: root.waiting && !root.isPrivate
+                width: waitingText.implicitWidth + 10
+                height: 16
+                radius: 8
+                color: Theme.palette.honey.s100
+
+                Text {
+                    id: waitingText
+
+                    anchors.centerIn: parent
+                    text: I18n.t("chat.waitingBadge")
+                    font.pixelSize: Theme.fontSize.xxs
+                    color: Theme.palette.honey.s700
+                }
+            }
+            Rectangle {
+                visible: !root.isPrivate && !root.waiting && root.wsStatus === "ready"
+                width: 6
+                height: 6
+                radius: 3
+                anchors.verticalCenter: parent.verticalCenter
+                color: Theme.color.success
+            }
+            Text {
+                objectName: "chatSubtitleText"
+                text: {
+                    if (root.isPrivate)
+                        return I18n.t("chat.dmHeaderSubtitle");
+                    if (root.waiting)
+                        return I18n.t("chat.waitingSubtitle");
+                    if (root.wsStatus === "ready")
+                        return I18n.t("chat.statusReady");
+                    if (root.phase === "ready")
+                        return I18n.t("chat.statusPolling");
+                    return I18n.t("chat.statusConnecting");
+                }
+                font.pixelSize: Theme.fontSize.xs
+                color: Theme.color.textSecondary
+            }
+        }
+    }
+    IconButton {
+        id: moreButton
+
+        testID: "chatSettings"
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.space.s2
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.name: I18n.t("chat.groupInfo")
+        onPress: root.openSettings()
+
+        Icon {
+            anchors.centerIn: parent
+            name: "ellipsis"
+        }
+    }
+}

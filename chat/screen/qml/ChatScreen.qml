@@ -1,0 +1,307 @@
+pragma ComponentBehavior
+import QtQuick
+import Kelo.Ui
+import Kelo.I18n
+import Kelo.Frame
+import Kelo.Messaging
+import Kelo.ChatSession
+import Kelo.ChatScreen
+
+// One conversation: an island's group chat or the user's private chat with Rova. The route gives
+// the conversation id; "/chat/dm/..." routes (or params.kind "dm") are private chats.
+FocusScope {
+    id: root
+
+    required property var params
+    readonly property string conversationId: root.params && root.params.conversationId ? String(root.params.conversationId) : ""
+    property string kind: "group"
+    readonly property bool isPrivate: root.kind === "dm"
+    readonly property bool waiting: !root.isPrivate && root.userCount === 1
+    readonly property int userCount: {
+        let users = 0;
+        const people = chat.participants;
+        for (let i = 0; i < people.length; ++i)
+            if (people[i].participantType === "USER")
+                ++users;
+        return users;
+    }
+    readonly property var agent: {
+        const people = chat.participants;
+        for (let i = 0; i < people.length; ++i)
+            if (people[i].participantType === "AI_AGENT")
+                return people[i];
+        return null;
+    }
+    readonly property string agentAvatar: root.agent && root.agent.avatar ? root.agent.avatar : island.agentAvatar
+    property string composerText
+    property var previewImage: null
+    property string inviteCode
+
+    function titleText(): string {
+        if (root.isPrivate) {
+            const name = root.agent && root.agent.displayName ? String(root.agent.displayName).trim() : "";
+            return name !== "" ? name : I18n.t("conversations.dmTitle");
+        }
+        return island.displayName !== "" ? island.displayName : I18n.t("chat.groupTitle");
+    }
+
+    function restoreDraft() {
+        root.composerText = chat.draft;
+    }
+
+    function sendComposer() {
+        const text = root.composerText.trim();
+        if (text === "")
+            return;
+        root.composerText = "";
+        chat.draft = "";
+        session.send(text);
+    }
+
+    function openMenu(row: var, anchor: var) {
+        session.openActionTarget(row.id, anchor);
+    }
+
+    function menuChosen(key: string) {
+        const target = session.actionTarget;
+        session.closeActionTarget();
+        if (!target)
+            return;
+        if (key === "copy") {
+            session.copyText(target.text);
+            ToastStore.show(I18n.t("chat.copied"));
+        } else if (key === "recall") {
+            root.confirmRecall(target.messageId);
+        }
+    }
+
+    function confirmRecall(messageId: string) {
+        AlertDialogStore.show({
+                "title": I18n.t("chat.recallConfirmTitle"),
+                "buttons": [{
+                        "text": I18n.t("common.cancel"),
+                        "style": "cancel"
+                    }, {
+                        "text": I18n.t("chat.actionRecall"),
+                        "style": "destructive",
+                        "onPress": () => session.recall(messageId)
+                    }]
+            });
+    }
+
+    objectName: "chatScreen"
+
+    Component.onCompleted: {
+        if (root.params && root.params.kind)
+            root.kind = String(root.params.kind);
+        else
+            root.kind = Router.currentPath.startsWith("/chat/dm/") ? "dm" : "group";
+        if (ConversationsStore.status === "idle" && !root.isPrivate)
+            ConversationsStore.startLoad();
+        root.restoreDraft();
+    }
+    onConversationIdChanged: root.restoreDraft()
+
+    ChatController {
+        id: chat
+
+        conversationId: root.conversationId
+        onOlderLoadFailed: {
+            list.olderPageFailed();
+            ToastStore.show(I18n.t("chat.loadMoreFailed"));
+        }
+    }
+    ChatScreenSession {
+        id: session
+
+        controller: chat
+        i18n: I18n
+        privateChat: root.isPrivate
+        onRecallFinished: result => {
+            if (result === "expired")
+                ToastStore.show(I18n.t("chat.recallExpired"));
+            else if (result === "rejected")
+                ToastStore.show(I18n.t("chat.recallRejected"));
+            else if (result === "network")
+                ToastStore.show(I18n.t("chat.recallFailed"));
+        }
+    }
+    ChatIslandInfo {
+        id: island
+
+        store: ConversationsStore
+        conversationId: root.conversationId
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.color.bgApp
+    }
+
+    ChatHeader {
+        id: header
+
+        width: parent.width
+        isPrivate: root.isPrivate
+        waiting: root.waiting
+        title: root.titleText()
+        phase: chat.phase
+        wsStatus: chat.wsStatus
+        pictureName: root.titleText()
+        onBack: Router.back()
+        onOpenSettings: Router.push((root.isPrivate ? "/dm/" : "/group/") + root.conversationId)
+    }
+
+    Column {
+        id: banners
+
+        anchors.top: header.bottom
+        width: parent.width
+
+        Rectangle {
+            objectName: "inviteBanner"
+            visible: root.waiting && root.inviteCode !== ""
+            width: parent.width
+            height: visible ? 44 : 0
+            color: Theme.palette.violet.s50
+
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.space.s4
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: Theme.space.s2
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: I18n.t("chat.inviteCodeLabel")
+                    font.pixelSize: Theme.fontSize.sm
+                    color: Theme.color.accentText
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.inviteCode
+                    font.family: Theme.fontFamily.pixel
+                    font.pixelSize: Theme.fontSize.lg
+                    font.letterSpacing: 3
+                    color: Theme.color.textPrimary
+                }
+            }
+        }
+        Rectangle {
+            objectName: "privateBanner"
+            visible: root.isPrivate
+            width: parent.width
+            height: visible ? 36 : 0
+            color: Theme.palette.violet.s50
+
+            Row {
+                anchors.centerIn: parent
+                spacing: Theme.space.s1
+
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "lock"
+                    size: 14
+                    color: Theme.color.accentText
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: I18n.t("chat.privateBanner")
+                    font.pixelSize: Theme.fontSize.xs
+                    color: Theme.color.accentText
+                }
+            }
+        }
+    }
+
+    Item {
+        id: body
+
+        anchors.top: banners.bottom
+        anchors.bottom: composer.top
+        width: parent.width
+
+        ChatSkeleton {
+            anchors.fill: parent
+            visible: chat.phase === "loading"
+        }
+        Column {
+            objectName: "chatError"
+            anchors.centerIn: parent
+            visible: chat.phase === "error"
+            spacing: Theme.space.s3
+
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: I18n.t("common.loadFailed")
+                font.pixelSize: Theme.fontSize.base
+                color: Theme.color.textSecondary
+            }
+            Button {
+                testID: "chatRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                block: false
+                size: "md"
+                label: I18n.t("common.retry")
+                onPress: chat.reload()
+            }
+        }
+        Text {
+            objectName: "chatEmpty"
+            anchors.centerIn: parent
+            visible: chat.phase === "ready" && session.rows.count === 0
+            text: I18n.t("chat.empty")
+            font.pixelSize: Theme.fontSize.sm
+            color: Theme.color.textTertiary
+        }
+        ChatMessageList {
+            id: list
+
+            anchors.fill: parent
+            visible: chat.phase === "ready"
+            rows: session.rows
+            ready: chat.phase === "ready"
+            hasMoreOlder: chat.hasMoreOlder
+            loadingOlder: chat.loadingOlder
+            agentAvatarSource: root.agentAvatar.indexOf("://") > 0 ? root.agentAvatar : ""
+            agentName: root.agent && root.agent.displayName ? root.agent.displayName : I18n.t("chat.aiName")
+            selectedId: session.actionTarget ? session.actionTarget.messageId : ""
+            onLoadOlderRequested: chat.loadOlder()
+            onMenuRequested: (row, anchor) => root.openMenu(row, anchor)
+            onImagePressed: image => root.previewImage = image
+            onRetryRequested: id => session.retry(id)
+            onDragStarted: session.closeActionTarget()
+        }
+    }
+
+    Composer {
+        id: composer
+
+        anchors.bottom: parent.bottom
+        width: parent.width
+        value: root.composerText
+        disabled: chat.phase !== "ready"
+        isPrivate: root.isPrivate
+        quote: session.selectedQuote === undefined ? null : session.selectedQuote
+        focus: true
+        onEdited: text => {
+            root.composerText = text;
+            chat.draft = text;
+            session.notifyTyping();
+        }
+        onSend: root.sendComposer()
+        onCancelQuote: session.selectedQuote = null
+    }
+
+    MessageActionMenu {
+        anchors.fill: parent
+        target: session.actionTarget === undefined ? null : session.actionTarget
+        onChosen: key => root.menuChosen(key)
+        onDismissed: session.closeActionTarget()
+    }
+    ImagePreviewModal {
+        anchors.fill: parent
+        image: root.previewImage
+        onClosed: root.previewImage = null
+    }
+}
