@@ -75,11 +75,12 @@ bool ChatScreenRules::isPlainEnterToSend(int key, int modifiers, bool composing)
     return chat::isPlainEnterToSend(key, Qt::KeyboardModifiers(modifiers), composing);
 }
 
-QVariantMap ChatScreenRules::composerHeight(const QString &text, double contentHeight, double baseline) const
+QVariant ChatScreenRules::composerHeight(const QString &text, double contentHeight, double baseline) const
 {
     const ComposerHeight next
         = nextComposerHeight(text, contentHeight, baseline >= 0 ? std::optional<double>(baseline) : std::nullopt);
-    return {{QStringLiteral("height"), next.height}, {QStringLiteral("baseline"), next.baseline.value_or(-1)}};
+    return QVariantMap {
+        {QStringLiteral("height"), next.height}, {QStringLiteral("baseline"), next.baseline.value_or(-1)}};
 }
 
 bool ChatScreenRules::canSend(const QString &text, int imageCount, bool anyUploading, bool disabled) const

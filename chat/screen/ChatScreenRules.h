@@ -28,7 +28,7 @@ public:
 
     Q_INVOKABLE bool isPlainEnterToSend(int key, int modifiers, bool composing) const;
     // {height, baseline}; a baseline of -1 means none yet.
-    Q_INVOKABLE QVariantMap composerHeight(const QString &text, double contentHeight, double baseline) const;
+    Q_INVOKABLE QVariant composerHeight(const QString &text, double contentHeight, double baseline) const;
     Q_INVOKABLE bool canSend(const QString &text, int imageCount, bool anyUploading, bool disabled) const;
 };
 

@@ -58,6 +58,8 @@ Item {
         }
     }
 
+    // Qt.callLater is a method of the Qt object, which qmllint cannot tell.
+    // qmllint disable
     function onNewestChanged() {
         if (!root.ready || !root.rows || root.rows.newestRowId === "")
             return;
@@ -81,6 +83,7 @@ Item {
                 });
         }
     }
+    // qmllint enable
 
     onReadyChanged: root.onNewestChanged()
     Component.onCompleted: root.onNewestChanged()
@@ -126,6 +129,7 @@ Item {
             easing.type: Easing.OutCubic
         }
 
+        // qmllint disable unqualified
         footer: Item {
             width: list.width
             height: root.loadingOlder ? 36 : 0
@@ -140,7 +144,8 @@ Item {
         }
         footerPositioning: ListView.InlineFooter
 
-        // One delegate per row; what it draws follows the row's kind.
+        // One delegate per row; what it draws follows the row's kind. The row components reach the
+        // delegate and the list by id (a Loader cannot take bound components).
         delegate: Loader {
             id: entry
 
