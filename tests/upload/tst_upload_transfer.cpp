@@ -149,7 +149,7 @@ private slots:
     // file's bytes under its name; the URL is built from host and key with one slash.
     void uploadsSignedForm()
     {
-        const QByteArray bytes = QByteArray("voice-bytes\r\n--not-a-boundary\0\xff", 33);
+        const QByteArray bytes = QByteArray("voice-bytes\r\n--not-a-boundary\0\xff", 31);
         const QString uri = writeFile(QStringLiteral("clip.m4a"), bytes);
         const UploadedFile file = kelo::waitFor(m_uploader->uploadFileToTos({QStringLiteral("message_audio"), uri,
             QStringLiteral("clip \"1\".m4a"), QStringLiteral("audio/mp4"), QStringLiteral("conv/1")}));
