@@ -30,9 +30,7 @@ Q_IMPORT_QML_PLUGIN(Kelo_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_MessagingPlugin)
-#ifdef KELO_HAVE_CHAT_SESSION
 Q_IMPORT_QML_PLUGIN(Kelo_ChatSessionPlugin)
-#endif
 #ifdef KELO_HAVE_CHAT_LIST
 Q_IMPORT_QML_PLUGIN(Kelo_ChatListPlugin)
 #endif

@@ -86,7 +86,7 @@ struct AppServices::Parts {
         , authController(authApi, sessionStore)
         , authStore(authController, authStoreOptions())
         , i18n(nullptr)
-        , messaging({http, authStore, environment, analytics, errorReporter, i18n, options.desktopShell})
+        , messaging({http, storage, authStore, environment, analytics, errorReporter, i18n, options.desktopShell})
         , router(QStringLiteral("/"))
         , consent(storage, {track(), {}})
         , postConsent(postConsentSteps())

@@ -2,6 +2,7 @@
 
 #include "core/Environment.h"
 #include "core/HttpClient.h"
+#include "core/LocalStorage.h"
 #include "core/analytics/Analytics.h"
 #include "core/analytics/ErrorReporting.h"
 #include "core/spaces/IslandApi.h"
@@ -11,13 +12,23 @@
 #include "messaging/ConnectivityWatcher.h"
 #include "messaging/ConversationsStore.h"
 #include "messaging/DesktopNotifications.h"
+#include "messaging/DeviceUploadApi.h"
 #include "messaging/GroupCountStore.h"
+#include "messaging/Identity.h"
 #include "messaging/ImApi.h"
 #include "messaging/RealtimeLifecycle.h"
 #include "messaging/RealtimeManager.h"
+#include "messaging/chat/AgentTypingStore.h"
+#include "messaging/chat/ChatDraftStore.h"
+#include "messaging/chat/ChatSessionApi.h"
+#include "messaging/chat/ChatSessionDeps.h"
+#include "messaging/chat/MessageCacheStore.h"
+#include "messaging/send/UnsentMessageStore.h"
+#include "messaging/upload/AttachmentUploader.h"
 #include "shell/QmlSingleton.h"
 
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QUrl>
 
 namespace kelo::app {
@@ -62,11 +73,48 @@ struct MessagingServices::Parts {
         , groupCount([this]() { return spaces::callKeloSpacesAsGroups(deps.http); }, session)
         , conversations(groupCount, session)
         , imApi(deps.http)
+        , uploadApi(deps.http)
+        , chatApi(imApi)
+        , cache(&session)
+        , typing(clock, &session)
+        , drafts(deps.storage, session, clock)
+        , uploader(uploaderOptions())
         , realtime(realtimeOptions())
         , lifecycle(lifecycleOptions())
         , connectivity({&clock, {}, true})
         , notifications(conversations, groupCount, deps.shell != nullptr ? *deps.shell : noShell, deps.i18n)
+        , chats(chatDeps())
     {
+    }
+
+    messaging::AttachmentUploaderOptions uploaderOptions()
+    {
+        messaging::AttachmentUploaderOptions o;
+        o.uploadApi = &uploadApi;
+        o.network = &storageNetwork;
+        o.analytics = &deps.analytics;
+        return o;
+    }
+
+    messaging::ChatSessionDeps chatDeps()
+    {
+        return {chatApi, imApi, realtime, cache, typing, drafts, groupCount, conversations, deps.analytics, clock,
+            [this] { return messaging::getOrCreateInstallId(deps.storage); }, &uploader,
+            [this] { return unsentStore(); }};
+    }
+
+    // The unsent texts of the signed-in user; null while nobody is signed in.
+    messaging::UnsentMessageStore *unsentStore()
+    {
+        const QString userNo = session.userNo();
+        if (userNo.isEmpty()) {
+            return nullptr;
+        }
+        if (!unsent || unsentUserNo != userNo) {
+            unsent = std::make_unique<messaging::UnsentMessageStore>(deps.storage, userNo);
+            unsentUserNo = userNo;
+        }
+        return unsent.get();
     }
 
     messaging::RealtimeManagerOptions realtimeOptions()
@@ -87,7 +135,9 @@ struct MessagingServices::Parts {
         o.session = &session;
         o.manager = &realtime;
         o.clock = &clock;
+        o.cache = &cache;
         o.syncLatest = [this] { conversations.startSyncLatest(); };
+        o.clearAllTyping = [this] { typing.clearAll(); };
         o.fetchMessages = [this](QString conversationId, messaging::FetchMessagesOptions options) {
             return imApi.fetchMessages(std::move(conversationId), std::move(options));
         };
@@ -101,10 +151,20 @@ struct MessagingServices::Parts {
     messaging::GroupCountStore groupCount;
     messaging::ConversationsStore conversations;
     messaging::ImApi imApi;
+    messaging::UploadApi uploadApi;
+    messaging::ImChatSessionApi chatApi;
+    messaging::MessageCacheStore cache;
+    messaging::AgentTypingStore typing;
+    messaging::ChatDraftStore drafts;
+    QNetworkAccessManager storageNetwork; // object storage only: no session credentials go there
+    messaging::AttachmentUploader uploader;
+    std::unique_ptr<messaging::UnsentMessageStore> unsent;
+    QString unsentUserNo;
     messaging::RealtimeManager realtime;
     messaging::RealtimeLifecycle lifecycle;
     messaging::ConnectivityWatcher connectivity;
     messaging::DesktopMessageNotifications notifications;
+    messaging::ChatSessionContext chats;
 };
 
 MessagingServices::MessagingServices(Deps deps, QObject *parent)
@@ -137,6 +197,7 @@ void MessagingServices::provideTo(QQmlEngine &engine)
 {
     provideQmlSingleton(engine, &m->groupCount);
     provideQmlSingleton(engine, &m->conversations);
+    provideQmlSingleton(engine, &m->chats);
 }
 
 void MessagingServices::setApplicationState(int state)

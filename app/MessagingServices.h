@@ -11,6 +11,7 @@ class Analytics;
 class EnvironmentHolder;
 class ErrorReporter;
 class HttpClient;
+class LocalStorage;
 } // namespace kelo::core
 namespace kelo::session {
 class AuthStore;
@@ -28,13 +29,15 @@ class RealtimeManager;
 namespace kelo::app {
 
 // The messaging engine as the application runs it: the island list and conversations, the realtime
-// connection kept in step with the session and the window, desktop notifications and the badge.
+// connection kept in step with the session and the window, desktop notifications and the badge, and
+// what every open chat is built from (the message cache, typing, drafts, unsent texts, uploads).
 class MessagingServices : public QObject {
     Q_OBJECT
 
 public:
     struct Deps {
         core::HttpClient &http;
+        core::LocalStorage &storage;
         session::AuthStore &authStore;
         core::EnvironmentHolder &environment;
         core::Analytics &analytics;

@@ -16,11 +16,16 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("qrc file") << "Boot" << "qrc:/qt/qml/Kelo/Shell/qml/BootView.qml" << true;
-        QTest::newRow("file on disk") << "Boot" << "file:///tmp/BootView.qml" << false;
-        QTest::newRow("network") << "Boot" << "https://example.com/BootView.qml" << false;
-        QTest::newRow("no scheme") << "Boot" << "BootView.qml" << false;
-        QTest::newRow("no screen name") << "" << "qrc:/qt/qml/Kelo/Shell/qml/BootView.qml" << false;
+        QTest::newRow("qrc file") << "Boot"
+                                  << "qrc:/qt/qml/Kelo/Shell/qml/BootView.qml" << true;
+        QTest::newRow("file on disk") << "Boot"
+                                      << "file:///tmp/BootView.qml" << false;
+        QTest::newRow("network") << "Boot"
+                                 << "https://example.com/BootView.qml" << false;
+        QTest::newRow("no scheme") << "Boot"
+                                   << "BootView.qml" << false;
+        QTest::newRow("no screen name") << ""
+                                        << "qrc:/qt/qml/Kelo/Shell/qml/BootView.qml" << false;
     }
 
     void registryAcceptsOnlyResourceFiles()
@@ -48,7 +53,7 @@ private slots:
     {
         ScreenRegistry registry;
         kelo::app::registerScreens(registry);
-        for (const QString screen : {QStringLiteral("ConversationList"), QStringLiteral("ChatScreen")}) {
+        for (const QString &screen : {QStringLiteral("ConversationList"), QStringLiteral("ChatScreen")}) {
             const QUrl url = registry.screenUrl(screen);
             QVERIFY2(url.isEmpty() || url.scheme() == QLatin1String("qrc"), qPrintable(url.toString()));
         }
