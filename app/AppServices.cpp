@@ -61,13 +61,10 @@ QString currentUserNo(const session::AuthStore &store)
 
 void registerScreens(frame::ScreenRegistry &screens)
 {
-    const std::pair<const char *, const char *> table[] = {
-        {"ConversationList", "qrc:/qt/qml/Kelo/ChatList/ConversationList.qml"},
-        {"ChatScreen", "qrc:/qt/qml/Kelo/ChatScreen/ChatScreen.qml"},
-    };
-    for (const auto &[screen, url] : table) {
-        screens.registerScreen(QString::fromLatin1(screen), QUrl(QString::fromLatin1(url)));
-    }
+    // The conversation list (qrc:/qt/qml/Kelo/ChatList/ConversationList.qml) and the chat screen
+    // (qrc:/qt/qml/Kelo/ChatScreen/ChatScreen.qml) are registered here once the singletons they
+    // need are provided to the engine; until then their routes show placeholders.
+    Q_UNUSED(screens);
 }
 
 // Members in construction order; each may use the ones above it.
@@ -93,7 +90,9 @@ struct AppServices::Parts {
         , launch(
               storage,
               [this](QString version) -> QCoro::Task<core::LaunchConfig> {
-                  co_return co_await spaces::callLaunch(http, {std::move(version)});
+                  // A named argument: g++ 12 destroys a braced temporary inside co_await twice.
+                  spaces::LaunchOptions launchOptions {std::move(version)};
+                  co_return co_await spaces::callLaunch(http, std::move(launchOptions));
               },
               QString::fromLatin1(kelo::build::kFrontendVersion))
         , launchSync(launch)
