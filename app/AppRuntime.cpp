@@ -31,15 +31,9 @@ Q_IMPORT_QML_PLUGIN(Kelo_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_MessagingPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_ChatSessionPlugin)
-#ifdef KELO_HAVE_CHAT_LIST
 Q_IMPORT_QML_PLUGIN(Kelo_ChatListPlugin)
-#endif
-#ifdef KELO_HAVE_CHAT_MESSAGES
 Q_IMPORT_QML_PLUGIN(Kelo_ChatMessagesPlugin)
-#endif
-#ifdef KELO_HAVE_CHAT_SCREEN
 Q_IMPORT_QML_PLUGIN(Kelo_ChatScreenPlugin)
-#endif
 
 namespace kelo::app {
 

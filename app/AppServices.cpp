@@ -1,5 +1,6 @@
 #include "AppServices.h"
 
+#include "ChatUiServices.h"
 #include "MessagingServices.h"
 #include "chat/ui/AlertDialogStore.h"
 #include "chat/ui/ToastStore.h"
@@ -61,10 +62,10 @@ QString currentUserNo(const session::AuthStore &store)
 
 void registerScreens(frame::ScreenRegistry &screens)
 {
-    // The conversation list (qrc:/qt/qml/Kelo/ChatList/ConversationList.qml) and the chat screen
-    // (qrc:/qt/qml/Kelo/ChatScreen/ChatScreen.qml) are registered here once the singletons they
-    // need are provided to the engine; until then their routes show placeholders.
-    Q_UNUSED(screens);
+    screens.registerScreen(
+        QStringLiteral("ConversationList"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/ChatList/ConversationList.qml")));
+    screens.registerScreen(
+        QStringLiteral("ChatScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/ChatScreen/qml/ChatScreen.qml")));
 }
 
 // Members in construction order; each may use the ones above it.
@@ -105,6 +106,8 @@ struct AppServices::Parts {
               startedAt})
         , legal(frame::getMarketRegion(), options.openUrl)
         , login(loginOptions())
+        , chatUi({messaging.conversations(), messaging.drafts(), i18n, analytics,
+              [this](const QString &href) { router.push(href); }, options.openUrl})
         , toasts(nullptr)
         , alerts(nullptr)
     {
@@ -197,6 +200,7 @@ struct AppServices::Parts {
     frame::RootLayoutController rootLayout;
     frame::LegalLinks legal;
     frame::PhoneLoginServices login;
+    ChatUiServices chatUi;
     ui::ToastStore toasts;
     ui::AlertDialogStore alerts;
 };
@@ -256,6 +260,7 @@ void AppServices::provideTo(QQmlEngine &engine)
     provideQmlSingleton(engine, &p.alerts);
     provideQmlSingleton(engine, &p.screens);
     p.messaging.provideTo(engine);
+    p.chatUi.provideTo(engine);
 }
 
 void AppServices::start()

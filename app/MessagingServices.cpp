@@ -192,12 +192,17 @@ messaging::RealtimeManager &MessagingServices::realtime()
 {
     return m->realtime;
 }
+messaging::ChatDraftStore &MessagingServices::drafts()
+{
+    return m->drafts;
+}
 
 void MessagingServices::provideTo(QQmlEngine &engine)
 {
     provideQmlSingleton(engine, &m->groupCount);
     provideQmlSingleton(engine, &m->conversations);
     provideQmlSingleton(engine, &m->chats);
+    provideQmlSingleton(engine, &m->drafts);
 }
 
 void MessagingServices::setApplicationState(int state)

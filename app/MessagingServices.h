@@ -22,6 +22,7 @@ class I18n;
 namespace kelo::messaging {
 class DesktopShellPort;
 class GroupCountStore;
+class ChatDraftStore;
 class ConversationsStore;
 class RealtimeManager;
 } // namespace kelo::messaging
@@ -54,6 +55,7 @@ public:
     messaging::GroupCountStore &groupCount();
     messaging::ConversationsStore &conversations();
     messaging::RealtimeManager &realtime();
+    messaging::ChatDraftStore &drafts();
 
     void provideTo(QQmlEngine &engine);
 

@@ -47,6 +47,8 @@ public:
     Q_INVOKABLE void reset();
 
     int revision() const { return m_revision; }
+    // Every draft of the signed-in user by conversation id.
+    const QHash<QString, QString> &allDrafts() const { return m_drafts; }
     // Writes a pending change now.
     void flush();
 

@@ -47,15 +47,15 @@ private slots:
         QVERIFY(registry.screenUrl("NeverRegistered").isEmpty());
     }
 
-    // Every screen the application registers resolves to a file of this build or to nothing: a
-    // registration pointing outside the resources would load a placeholder forever.
+    // The Messages tab and the chat screen resolve to files of this build: a registration pointing
+    // at a missing resource would show a placeholder forever.
     void applicationScreensAreResources()
     {
         ScreenRegistry registry;
         kelo::app::registerScreens(registry);
         for (const QString &screen : {QStringLiteral("ConversationList"), QStringLiteral("ChatScreen")}) {
             const QUrl url = registry.screenUrl(screen);
-            QVERIFY2(url.isEmpty() || url.scheme() == QLatin1String("qrc"), qPrintable(url.toString()));
+            QVERIFY2(url.scheme() == QLatin1String("qrc"), qPrintable(screen));
         }
     }
 
