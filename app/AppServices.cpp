@@ -84,7 +84,8 @@ struct AppServices::Parts {
         , authController(authApi, sessionStore)
         , authStore(authController, authStoreOptions())
         , i18n(nullptr)
-        , messaging({http, storage, authStore, environment, analytics, errorReporter, i18n, options.desktopShell})
+        , messaging({http, storage, authStore, environment, analytics, errorReporter, i18n, options.desktopShell,
+              options.wsUrl})
         , router(QStringLiteral("/"))
         , consent(storage, {track(), {}})
         , postConsent(postConsentSteps())

@@ -34,6 +34,8 @@ struct AppServicesOptions {
     // Where requests go instead of the current environment's origin. Only tests set it (the
     // end-to-end test points the client at its own devserver); no user setting reaches it.
     std::optional<QString> apiBaseUrl;
+    // The same for the realtime connection's address (tests only).
+    std::optional<QString> wsUrl;
     // The local storage file; empty for the user's data directory.
     QString storagePath;
     // Keep the session in memory for this run instead of the OS keychain (tests).

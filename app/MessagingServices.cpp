@@ -120,7 +120,7 @@ struct MessagingServices::Parts {
     messaging::RealtimeManagerOptions realtimeOptions()
     {
         messaging::AppRealtimeOptions app;
-        app.wsUrl = [this] { return deps.environment.resolveWsUrl(); };
+        app.wsUrl = [this] { return deps.wsUrl.value_or(deps.environment.resolveWsUrl()); };
         app.accessToken = [this] { return session.accessToken(); };
         app.clock = &clock;
         messaging::RealtimeManagerOptions o;

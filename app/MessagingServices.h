@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 
@@ -46,6 +47,8 @@ public:
         const i18n::I18n &i18n;
         // Notifications, badge and links; null runs without them (tests).
         messaging::DesktopShellPort *shell = nullptr;
+        // The realtime connection's address in place of the environment's (tests only).
+        std::optional<QString> wsUrl = std::nullopt;
     };
 
     // Every dependency must outlive this object.
