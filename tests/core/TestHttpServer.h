@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractHttpServer>
+#include <QHash>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -12,8 +13,8 @@
 #include <QUrl>
 #include <functional>
 
-// A real HTTP server on loopback for client tests. Every request is recorded and answered with the
-// scripted status, content type and body (whatever the path), unless a handler is installed.
+// A real HTTP server on loopback for client tests. Every request is recorded and answered by the
+// handler installed for its path, or else with the scripted status, content type and body.
 class TestHttpServer : public QAbstractHttpServer {
 public:
     struct Received {
@@ -42,6 +43,13 @@ public:
         }
     };
 
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+    };
+    using Handler = std::function<Answer(const Received &)>;
+
     TestHttpServer() { m_port = listen(QHostAddress::LocalHost, 0); }
 
     QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
@@ -58,8 +66,27 @@ public:
         respond(status, QJsonDocument(body).toJson(QJsonDocument::Compact));
     }
 
+    void on(const QString &path, Handler handler) { m_handlers.insert(path, std::move(handler)); }
+
     const QList<Received> &received() const { return m_received; }
     const Received &last() const { return m_received.constLast(); }
+    QList<Received> receivedAt(const QString &path) const
+    {
+        QList<Received> out;
+        for (const Received &r : m_received) {
+            if (r.url.path() == path) {
+                out.append(r);
+            }
+        }
+        return out;
+    }
+
+    // The service's success envelope around `data`.
+    static QByteArray envelope(const QJsonObject &data)
+    {
+        return QJsonDocument(QJsonObject {{"code", 0}, {"message", "ok"}, {"data", data}})
+            .toJson(QJsonDocument::Compact);
+    }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
@@ -71,10 +98,14 @@ protected:
             {int(QHttpServerRequest::Method::Patch), "PATCH"},
             {int(QHttpServerRequest::Method::Delete), "DELETE"},
         };
-        m_received.append(
-            {methods.value(int(request.method()), "OTHER"), request.url(), request.headers(), request.body()});
+        const Received received {
+            methods.value(int(request.method()), "OTHER"), request.url(), request.headers(), request.body()};
+        m_received.append(received);
+        const auto handler = m_handlers.constFind(request.url().path());
+        const Answer answer
+            = handler != m_handlers.constEnd() ? (*handler)(received) : Answer {m_status, m_body, m_contentType};
         makeResponder(request, socket)
-            .write(m_body, m_contentType, static_cast<QHttpServerResponder::StatusCode>(m_status));
+            .write(answer.body, answer.contentType, static_cast<QHttpServerResponder::StatusCode>(answer.status));
         return true;
     }
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
@@ -84,6 +115,7 @@ private:
     int m_status = 200;
     QByteArray m_body = R"({"code":0,"message":"ok","data":null})";
     QByteArray m_contentType = "application/json";
+    QHash<QString, Handler> m_handlers;
     QList<Received> m_received;
 };
 

@@ -1,88 +1,15 @@
 #pragma once
 
-#include <QAbstractHttpServer>
-#include <QHostAddress>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "tests/core/TestHttpServer.h"
+
+#include <QByteArray>
 #include <QList>
-#include <QTcpSocket>
-#include <QUrl>
-#include <functional>
 
-// A loopback HTTP server for upload tests: answers by path, records every request.
-class FixtureServer : public QAbstractHttpServer {
+// A loopback HTTP server for upload tests: answers by path (handlers installed with `on`), 404 for
+// any other path, and records every request.
+class FixtureServer : public TestHttpServer {
 public:
-    struct Received {
-        QByteArray method;
-        QUrl url;
-        QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray body;
-
-        QByteArray header(const QByteArray &name) const
-        {
-            for (const auto &[key, value] : headers) {
-                if (key.compare(name, Qt::CaseInsensitive) == 0) {
-                    return value;
-                }
-            }
-            return {};
-        }
-    };
-    struct Answer {
-        int status = 200;
-        QByteArray body;
-        QByteArray contentType = "application/json";
-    };
-    using Handler = std::function<Answer(const Received &)>;
-
-    FixtureServer() { m_port = listen(QHostAddress::LocalHost, 0); }
-
-    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    bool isListening() const { return m_port != 0; }
-
-    void on(const QString &path, Handler handler) { m_handlers.insert(path, std::move(handler)); }
-
-    QList<Received> receivedAt(const QString &path) const
-    {
-        QList<Received> out;
-        for (const Received &r : m_received) {
-            if (r.url.path() == path) {
-                out.append(r);
-            }
-        }
-        return out;
-    }
-    const QList<Received> &received() const { return m_received; }
-
-    static QByteArray envelope(const QJsonObject &data)
-    {
-        return QJsonDocument(QJsonObject {{"code", 0}, {"message", "ok"}, {"data", data}})
-            .toJson(QJsonDocument::Compact);
-    }
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        const QByteArray method = request.method() == QHttpServerRequest::Method::Post ? "POST"
-            : request.method() == QHttpServerRequest::Method::Get                      ? "GET"
-                                                                                       : "OTHER";
-        const Received received {method, request.url(), request.headers(), request.body()};
-        m_received.append(received);
-        const auto handler = m_handlers.find(request.url().path());
-        const Answer answer
-            = handler != m_handlers.end() ? (*handler)(received) : Answer {404, "no route", "text/plain"};
-        makeResponder(request, socket)
-            .write(answer.body, answer.contentType, static_cast<QHttpServerResponder::StatusCode>(answer.status));
-        return true;
-    }
-    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
-
-private:
-    quint16 m_port = 0;
-    QHash<QString, Handler> m_handlers;
-    QList<Received> m_received;
+    FixtureServer() { respond(404, "no route", "text/plain"); }
 };
 
 // One part of a multipart/form-data body.
