@@ -86,32 +86,47 @@ MessageList mergeMessages(MessageList base, const MessageList &incoming)
             ++found;
         }
     }
-    const qsizetype added = incomingIndex.size() - found;
-    if (added > 0 && base.capacity() < baseSize + added) {
-        // Grow geometrically: a window that keeps receiving pages is not moved on every merge.
-        base.reserve(std::max(baseSize + added, baseSize + baseSize / 2));
-    }
+    // The new records, in their order of first appearance, sorted among themselves.
+    MessageList added;
+    added.reserve(incomingIndex.size() - found);
     for (qsizetype i = 0; i < incoming.size(); ++i) {
         const qsizetype last = incomingIndex.value(QStringView(incoming.at(i).messageId));
         if (!placed.at(last)) {
-            base.append(incoming.at(last));
+            added.append(incoming.at(last));
             placed[last] = true;
         }
     }
-
-    const auto mid = base.begin() + baseSize;
-    if (std::is_sorted(base.begin(), mid, bySeq)) {
-        // The usual case: a sorted window and a page. Sort the page, then merge the two runs (base
-        // records first among equal sequence numbers).
-        if (!std::is_sorted(mid, base.end(), bySeq)) {
-            std::stable_sort(mid, base.end(), bySeq);
-        }
-        if (baseSize > 0 && mid != base.end() && bySeq(*mid, *(mid - 1))) {
-            std::inplace_merge(base.begin(), mid, base.end(), bySeq);
-        }
-    } else {
-        std::stable_sort(base.begin(), base.end(), bySeq);
+    if (!std::is_sorted(added.cbegin(), added.cend(), bySeq)) {
+        std::stable_sort(added.begin(), added.end(), bySeq);
     }
+
+    if (!std::is_sorted(base.cbegin(), base.cend(), bySeq)) {
+        base.append(std::move(added));
+        std::stable_sort(base.begin(), base.end(), bySeq);
+        return base;
+    }
+    if (added.isEmpty()) {
+        return base;
+    }
+    if (base.isEmpty() || !bySeq(added.first(), base.last())) {
+        // Newer records (or a page after the window): appended, the list is not moved.
+        if (base.capacity() < baseSize + added.size()) {
+            // Grow geometrically: a window that keeps receiving pages is not moved on every merge.
+            base.reserve(std::max(baseSize + added.size(), baseSize + baseSize / 2));
+        }
+        base.append(std::move(added));
+        return base;
+    }
+    if (bySeq(added.last(), base.first())) {
+        // An older page: the records slide up as raw memory and the page takes the front.
+        base.insert(0, added.size(), core::ImMessage {});
+        std::move(added.begin(), added.end(), base.begin());
+        return base;
+    }
+    // Records between the existing ones: merge the two sorted runs, base records first among equal
+    // sequence numbers.
+    base.append(std::move(added));
+    std::inplace_merge(base.begin(), base.begin() + baseSize, base.end(), bySeq);
     return base;
 }
 

@@ -1,5 +1,5 @@
-// What one update of a 5,000-message chat costs: the cache merge, the shown list (window merged with
-// older pages) and the model applying it as row inserts.
+// What one update of a 5,000-message chat costs: the cache merge and the list model applying the
+// change the cache describes (a row inserted or changed), next to the whole-list sync it replaced.
 #include "messaging/chat/ChatMessageModel.h"
 #include "messaging/chat/MessageCacheStore.h"
 
@@ -34,13 +34,17 @@ MessageList messages(int from, int to)
     return list;
 }
 
-// A cache holding a window of the latest 100 and 4,900 older messages, and a model showing them.
+// A cache holding a window of the latest 100 and 4,900 older messages, and a model following it the
+// way an open chat's controller does (the changes the cache describes, the whole list otherwise).
 struct BigChat {
     BigChat()
     {
+        QObject::connect(&cache, &MessageCacheStore::conversationChanged, &model,
+            [this](const QString &id, const MessageList &changed) {
+                model.applyChange(changed, [this, &id] { return cache.shownMessages(id); });
+            });
         cache.seed(QStringLiteral("c1"), messages(4901, 5000), true);
         cache.appendOlder(QStringLiteral("c1"), messages(1, 4900));
-        model.sync(cache.shownMessages(QStringLiteral("c1")));
     }
     MessageCacheStore cache;
     ChatMessageModel model;
@@ -60,9 +64,8 @@ private slots:
         QBENCHMARK
         {
             chat.cache.mergeDelta(QStringLiteral("c1"), {message(++seq)});
-            chat.model.sync(chat.cache.shownMessages(QStringLiteral("c1")));
         }
-        QVERIFY(chat.model.count() > 5000);
+        QCOMPARE(chat.model.count(), seq);
     }
 
     // One message record changes (a recall): one dataChanged after comparing the rows.
@@ -76,12 +79,49 @@ private slots:
             flip = !flip;
             recalled.displayStatus = flip ? QStringLiteral("RECALLED") : QStringLiteral("NORMAL");
             chat.cache.mergeMessage(QStringLiteral("c1"), recalled);
-            chat.model.sync(chat.cache.shownMessages(QStringLiteral("c1")));
         }
         QCOMPARE(chat.model.count(), 5000);
+        QCOMPARE(chat.model.messages().at(2499).displayStatus, recalled.displayStatus);
     }
 
-    // Only the model's part: 100 rows dropped from the top, then prepended again as one page.
+    // An older page of 100 arrives at the top of 5,000 shown messages: merged into the older pages,
+    // 100 rows inserted at the top. Each round prepends the next page, so the chat grows by 100 rows
+    // a round (a prepend does not depend on the rows below it).
+    void olderPageOf100Into5000()
+    {
+        BigChat chat;
+        int lowest = 1;
+        int rounds = 0;
+        QBENCHMARK
+        {
+            // Pages below seq 1 keep the ids unique; the sequence numbers only need to be lower.
+            MessageList page;
+            page.reserve(100);
+            for (int seq = lowest - 100; seq < lowest; ++seq) {
+                page.append(message(seq));
+            }
+            lowest -= 100;
+            chat.cache.appendOlder(QStringLiteral("c1"), page);
+            ++rounds;
+        }
+        QCOMPARE(chat.model.count(), 5000 + 100 * rounds);
+        QCOMPARE(chat.model.messages().first().conversationSeq, double(lowest));
+    }
+
+    // For comparison: the same updates as a whole-list sync, which compares every row.
+    void syncWholeListAfterNewMessage()
+    {
+        BigChat chat;
+        int seq = 5000;
+        QBENCHMARK
+        {
+            chat.cache.mergeDelta(QStringLiteral("c1"), {message(++seq)});
+            chat.model.sync(chat.cache.shownMessages(QStringLiteral("c1")));
+        }
+        QCOMPARE(chat.model.count(), seq);
+    }
+
+    // Only the model's whole-list sync: 100 rows dropped from the top, then prepended again.
     void prependPageOf100()
     {
         const MessageList shown = messages(101, 5000);

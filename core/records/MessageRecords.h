@@ -58,6 +58,16 @@ struct ImMessage {
     std::optional<QString> quotedMessageId;
     std::optional<ImQuotedMessage> quotedMessage;
 };
+
+} // namespace kelo::core
+
+// Every member is a Qt value type, a number or a std::optional of one: none points into the record
+// itself, so lists of messages may move them as raw memory.
+Q_DECLARE_TYPEINFO(kelo::core::ImQuotedMessage, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kelo::core::ImMessage, Q_RELOCATABLE_TYPE);
+
+namespace kelo::core {
+
 extern const schema::Schema<ImMessage> imMessageSchema;
 extern const schema::Schema<QList<ImMessage>> imMessageBatchResponseSchema;
 

@@ -83,11 +83,16 @@ void ChatController::init()
     connect(&d.realtime, &RealtimeManager::outboxEvent, this, &ChatController::onOutboxEvent);
     connect(&d.realtime, &RealtimeManager::statusChanged, this, &ChatController::onWsStatus);
     connect(&d.realtime, &RealtimeManager::resyncRequested, this, [this] { startCatchUp(QStringLiteral("resync")); });
-    connect(&d.cache, &MessageCacheStore::conversationChanged, this, [this](const QString &conversationId) {
-        if (conversationId == m_conversationId) {
-            syncFromCache();
-        }
-    });
+    connect(&d.cache, &MessageCacheStore::conversationChanged, this,
+        [this](const QString &conversationId, const MessageList &changedRecords) {
+            if (conversationId != m_conversationId) {
+                return;
+            }
+            // A new message, a recall or a page touches its own rows; the whole list is read
+            // again only when the cache cannot say what changed.
+            m_messages.applyChange(
+                changedRecords, [this, &conversationId] { return m_deps->cache.shownMessages(conversationId); });
+        });
     connect(&d.cache, &MessageCacheStore::cleared, this, [this] {
         // Another user signed in: nothing of the previous one stays on screen or in flight.
         ++m_generation;

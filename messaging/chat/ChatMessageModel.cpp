@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QStringView>
+#include <algorithm>
+#include <iterator>
 
 namespace kelo::messaging {
 
@@ -142,6 +144,7 @@ QHash<int, QByteArray> ChatMessageModel::roleNames() const
 
 void ChatMessageModel::sync(const MessageList &next)
 {
+    m_indexValid = false;
     const qsizetype before = m_rows.size();
     if (m_rows.isEmpty() || next.isEmpty()) {
         if (!m_rows.isEmpty()) {
@@ -227,6 +230,121 @@ void ChatMessageModel::sync(const MessageList &next)
     }
     if (m_rows.size() != before) {
         emit countChanged();
+    }
+}
+
+void ChatMessageModel::ensureIndex()
+{
+    if (m_indexValid) {
+        return;
+    }
+    m_seqById.clear();
+    m_seqById.reserve(m_rows.size());
+    for (const auto &row : std::as_const(m_rows)) {
+        m_seqById.insert(row.messageId, row.conversationSeq);
+    }
+    m_indexValid = true;
+}
+
+qsizetype ChatMessageModel::rowOf(const QString &id, double seq) const
+{
+    auto it = std::lower_bound(m_rows.cbegin(), m_rows.cend(), seq,
+        [](const core::ImMessage &row, double value) { return row.conversationSeq < value; });
+    for (; it != m_rows.cend() && it->conversationSeq == seq; ++it) {
+        if (it->messageId == id) {
+            return it - m_rows.cbegin();
+        }
+    }
+    return -1;
+}
+
+bool ChatMessageModel::applyRecords(const MessageList &records)
+{
+    ensureIndex();
+
+    // One record per id: the last one, at the place of the first (as the merge keeps them).
+    MessageList unique;
+    unique.reserve(records.size());
+    QHash<QStringView, qsizetype> slot;
+    for (const auto &record : records) {
+        const auto it = slot.constFind(QStringView(record.messageId));
+        if (it != slot.cend()) {
+            unique[*it] = record;
+        } else {
+            slot.insert(QStringView(record.messageId), unique.size());
+            unique.append(record);
+        }
+    }
+
+    // Check every known id before touching a row: a refusal must leave the rows as they were.
+    QList<qsizetype> rows(unique.size(), -1);
+    for (qsizetype i = 0; i < unique.size(); ++i) {
+        const auto known = m_seqById.constFind(unique.at(i).messageId);
+        if (known == m_seqById.cend()) {
+            continue;
+        }
+        if (*known != unique.at(i).conversationSeq) {
+            return false;
+        }
+        rows[i] = rowOf(unique.at(i).messageId, *known);
+        if (rows.at(i) < 0) {
+            return false;
+        }
+    }
+
+    MessageList added;
+    for (qsizetype i = 0; i < unique.size(); ++i) {
+        const qsizetype row = rows.at(i);
+        if (row < 0) {
+            added.append(unique.at(i));
+        } else if (!sameMessage(m_rows.at(row), unique.at(i))) {
+            m_rows[row] = unique.at(i);
+            const QModelIndex changed = index(int(row));
+            emit dataChanged(changed, changed);
+        }
+    }
+    if (added.isEmpty()) {
+        return true;
+    }
+
+    const auto bySeq
+        = [](const core::ImMessage &a, const core::ImMessage &b) { return a.conversationSeq < b.conversationSeq; };
+    std::stable_sort(added.begin(), added.end(), bySeq);
+    // Where each new record goes in the rows as they are now: after rows of an equal number.
+    QList<qsizetype> at(added.size());
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        at[i] = std::upper_bound(m_rows.cbegin(), m_rows.cend(), added.at(i), bySeq) - m_rows.cbegin();
+    }
+    for (const auto &record : std::as_const(added)) {
+        m_seqById.insert(record.messageId, record.conversationSeq);
+    }
+    // Runs of records bound for the same place go in as one insert; the last run first, so the
+    // places computed above stay valid. The records are moved into the rows.
+    for (qsizetype end = added.size(); end > 0;) {
+        qsizetype begin = end - 1;
+        while (begin > 0 && at.at(begin - 1) == at.at(end - 1)) {
+            --begin;
+        }
+        const qsizetype place = at.at(begin);
+        const qsizetype count = end - begin;
+        beginInsertRows({}, int(place), int(place + count - 1));
+        if (place == m_rows.size()) {
+            std::move(added.begin() + begin, added.begin() + end, std::back_inserter(m_rows));
+        } else {
+            m_rows.insert(place, count, core::ImMessage {});
+            std::move(added.begin() + begin, added.begin() + end, m_rows.begin() + place);
+        }
+        endInsertRows();
+        end = begin;
+    }
+    emit countChanged();
+    return true;
+}
+
+void ChatMessageModel::applyChange(const MessageList &changed, const std::function<MessageList()> &shown)
+{
+    if (changed.isEmpty() || !applyRecords(changed)) {
+        sync(shown());
     }
 }
 

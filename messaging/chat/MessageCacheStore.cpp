@@ -1,6 +1,7 @@
 #include "messaging/chat/MessageCacheStore.h"
 
 #include <QSet>
+#include <QStringView>
 
 namespace kelo::messaging {
 
@@ -40,28 +41,57 @@ core::ImMessage overlay(core::ImMessage old, const core::ImMessage &update)
     return old;
 }
 
-// Overlays every record of `update`'s id in `list`; true when one was found. The list is re-sorted
-// when a sequence number moved.
-bool overlayIn(MessageList &list, const core::ImMessage &update)
+struct Overlaid {
+    std::optional<core::ImMessage> record; // the record after the overlay; none when the id is absent
+    bool moved = false; // its sequence number changed (the list was re-sorted)
+};
+
+// Overlays the record of `update`'s id in `list`. The list is re-sorted when a sequence number moved.
+Overlaid overlayIn(MessageList &list, const core::ImMessage &update)
 {
-    bool found = false;
-    bool moved = false;
+    Overlaid result;
     for (auto &cached : list) {
         if (cached.messageId == update.messageId) {
-            moved = moved || cached.conversationSeq != update.conversationSeq;
+            result.moved = result.moved || cached.conversationSeq != update.conversationSeq;
             cached = overlay(std::move(cached), update);
-            found = true;
+            result.record = cached;
         }
     }
-    if (moved) {
+    if (result.moved) {
         list = mergeMessages(std::move(list), {});
     }
-    return found;
+    return result;
 }
 
-bool requote(MessageList &list, const core::ImMessage &source, const QuoteStatus &status)
+QSet<QStringView> idsOf(const MessageList &list)
 {
-    bool changed = false;
+    QSet<QStringView> ids;
+    ids.reserve(list.size());
+    for (const auto &message : list) {
+        ids.insert(QStringView(message.messageId));
+    }
+    return ids;
+}
+
+// The records of `older` the chat shows: those whose id the window does not hold too.
+MessageList notInWindow(const MessageList &older, const MessageList &window)
+{
+    if (older.isEmpty()) {
+        return {};
+    }
+    const QSet<QStringView> windowIds = idsOf(window);
+    MessageList shown;
+    for (const auto &message : older) {
+        if (!windowIds.contains(QStringView(message.messageId))) {
+            shown.append(message);
+        }
+    }
+    return shown;
+}
+
+// Refreshes the quotes of `source` in `list`; appends every record it changed to `changed`.
+void requote(MessageList &list, const core::ImMessage &source, const QuoteStatus &status, MessageList &changed)
+{
     for (auto &message : list) {
         if (!message.quotedMessage || message.quotedMessage->messageId != source.messageId) {
             continue;
@@ -76,9 +106,8 @@ bool requote(MessageList &list, const core::ImMessage &source, const QuoteStatus
         } else {
             quote.contentPreview.reset();
         }
-        changed = true;
+        changed.append(message);
     }
-    return changed;
 }
 
 } // namespace
@@ -137,13 +166,15 @@ MessageList MessageCacheStore::windowMessages(const QString &conversationId) con
 void MessageCacheStore::mergeDelta(const QString &conversationId, const MessageList &messages)
 {
     auto it = m_byConversation.find(conversationId);
-    if (it == m_byConversation.end()) {
+    const bool created = it == m_byConversation.end();
+    if (created) {
         it = m_byConversation.insert(conversationId, CachedConversation {});
     } else if (messages.isEmpty()) {
         return;
     }
     it->messages = mergeMessages(std::move(it->messages), messages);
-    emit conversationChanged(conversationId);
+    // The window wins over the older pages, so what the chat shows changed by these records alone.
+    emit conversationChanged(conversationId, created ? MessageList() : messages);
 }
 
 void MessageCacheStore::mergeMessage(const QString &conversationId, const core::ImMessage &message)
@@ -152,13 +183,16 @@ void MessageCacheStore::mergeMessage(const QString &conversationId, const core::
     if (it == m_byConversation.end()) {
         return;
     }
-    bool changed = overlayIn(it->messages, message);
-    if (it->olderMessages) {
-        changed = overlayIn(*it->olderMessages, message) || changed;
+    const Overlaid inWindow = overlayIn(it->messages, message);
+    const Overlaid inOlder = it->olderMessages ? overlayIn(*it->olderMessages, message) : Overlaid {};
+    if (!inWindow.record && !inOlder.record) {
+        return;
     }
-    if (changed) {
-        emit conversationChanged(conversationId);
+    if (inWindow.moved || inOlder.moved) {
+        emit conversationChanged(conversationId, {});
+        return;
     }
+    emit conversationChanged(conversationId, {inWindow.record ? *inWindow.record : *inOlder.record});
 }
 
 void MessageCacheStore::recomputeQuotes(const QString &conversationId, const core::ImMessage &source)
@@ -168,19 +202,22 @@ void MessageCacheStore::recomputeQuotes(const QString &conversationId, const cor
         return;
     }
     const QuoteStatus status = quoteStatusFor(source.displayStatus);
-    bool changed = requote(it->messages, source, status);
+    MessageList changed;
+    requote(it->messages, source, status, changed);
     if (it->olderMessages) {
-        changed = requote(*it->olderMessages, source, status) || changed;
+        MessageList changedOlder;
+        requote(*it->olderMessages, source, status, changedOlder);
+        changed += notInWindow(changedOlder, it->messages);
     }
-    if (changed) {
-        emit conversationChanged(conversationId);
+    if (!changed.isEmpty()) {
+        emit conversationChanged(conversationId, changed);
     }
 }
 
 void MessageCacheStore::seed(const QString &conversationId, const MessageList &messages, bool hasMoreOlder)
 {
     m_byConversation.insert(conversationId, CachedConversation {mergeMessages({}, messages), hasMoreOlder, {}});
-    emit conversationChanged(conversationId);
+    emit conversationChanged(conversationId, {});
 }
 
 void MessageCacheStore::setOlder(const QString &conversationId, const MessageList &messages)
@@ -194,7 +231,7 @@ void MessageCacheStore::setOlder(const QString &conversationId, const MessageLis
         return; // nothing shown changes
     }
     it->olderMessages = mergeMessages({}, messages);
-    emit conversationChanged(conversationId);
+    emit conversationChanged(conversationId, {});
 }
 
 void MessageCacheStore::appendOlder(const QString &conversationId, const MessageList &messages)
@@ -203,8 +240,11 @@ void MessageCacheStore::appendOlder(const QString &conversationId, const Message
     if (it == m_byConversation.end()) {
         return;
     }
-    it->olderMessages = mergeMessages(it->olderMessages.value_or(MessageList()), messages);
-    emit conversationChanged(conversationId);
+    // Moved in, not copied: the pages are merged in place and only the new page is appended.
+    MessageList older = it->olderMessages ? std::move(*it->olderMessages) : MessageList();
+    it->olderMessages = mergeMessages(std::move(older), messages);
+    // Where the window holds an id too, the chat keeps showing the window's record.
+    emit conversationChanged(conversationId, notInWindow(messages, it->messages));
 }
 
 void MessageCacheStore::seedParticipants(

@@ -75,8 +75,11 @@ public:
     quint64 epoch() const { return m_epoch; }
 
 signals:
-    // The messages of one conversation changed (window, older pages or flag).
-    void conversationChanged(const QString &conversationId);
+    // The messages of one conversation changed (window, older pages or flag). `changedRecords`, when
+    // not empty, says exactly how its shown list changed: each record replaced the shown record of
+    // its id or joined the list, and nothing else moved. Empty: anything may have changed; read
+    // shownMessages() again.
+    void conversationChanged(const QString &conversationId, const kelo::messaging::MessageList &changedRecords);
     void participantsChanged(const QString &conversationId);
     // Both maps were emptied.
     void cleared();

@@ -152,6 +152,18 @@ private slots:
         QTest::newRow("interleaved") << "A1,C3,E5"
                                      << "D4,B2,F6"
                                      << "A1,B2,C3,D4,E5,F6";
+        QTest::newRow("newer records with an equal sequence number go after the base") << "A1,B2"
+                                                                                       << "D3,C2"
+                                                                                       << "A1,B2,C2,D3";
+        QTest::newRow("an older page touching the oldest sequence number") << "C3,D4"
+                                                                           << "B3,A1"
+                                                                           << "A1,C3,B3,D4";
+        QTest::newRow("an older page with a replacement") << "C3,D4"
+                                                          << "A1,B2,C'3"
+                                                          << "A1,B2,C'3,D4";
+        QTest::newRow("an unsorted base is sorted with the new records") << "B2,A1"
+                                                                         << "C0,D5"
+                                                                         << "C0,A1,B2,D5";
     }
     void mergeMessages()
     {
@@ -164,6 +176,9 @@ private slots:
         const MessageList merged = kelo::messaging::mergeMessages(baseList, incomingList);
         QCOMPARE(describe(merged), expected);
         QCOMPARE(describe(baseList), baseBefore); // inputs unchanged
+        // A base the caller gives up is merged in place, to the same result.
+        MessageList owned = parseList(base);
+        QCOMPARE(describe(kelo::messaging::mergeMessages(std::move(owned), incomingList)), expected);
     }
 
     void mergeReplacesEveryField()
