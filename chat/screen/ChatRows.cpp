@@ -161,6 +161,21 @@ QString participantDisplayName(const core::ImParticipantItem &participant)
     return QStringLiteral("群成员");
 }
 
+QStringList collectMentionLabels(const QList<core::ImParticipantItem> &participants)
+{
+    QStringList labels;
+    for (const auto &participant : participants) {
+        if (participant.participantType != kAgent && participant.participantType != QLatin1String("USER")) {
+            continue;
+        }
+        const QString label = participantDisplayName(participant);
+        if (!labels.contains(label)) {
+            labels.append(label);
+        }
+    }
+    return labels;
+}
+
 QList<ChatRow> buildChatRows(const ChatRowsInput &input, const i18n::I18n &i18n)
 {
     QList<ChatRow> rows;

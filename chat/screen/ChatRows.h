@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kelo::i18n {
@@ -100,6 +101,10 @@ struct ChatRowsInput {
 // A participant's name on a row: the agent's trimmed name or "小章鱼", "系统" for the system, else the
 // trimmed name, the person number or "群成员". The three fallbacks are the same in every language.
 QString participantDisplayName(const core::ImParticipantItem &participant);
+
+// The names mentions are highlighted by: the display name (as above) of every person and agent of
+// the chat, each once, in participant order.
+QStringList collectMentionLabels(const QList<core::ImParticipantItem> &participants);
 
 // The rows of a chat, oldest first. Agent "[skip]" messages and system events produce nothing;
 // dividers come before recalled and system rows too; optimistic rows follow the server messages.

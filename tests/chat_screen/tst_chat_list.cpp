@@ -15,6 +15,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Kelo_ChatScreenPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_ChatMessagesPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_ChatListPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_I18nPlugin)
 
@@ -160,9 +162,25 @@ private slots:
         const double reading = sceneY(QStringLiteral("m158"));
         m_model->setInput(range(101, 162));
         QTest::qWait(400);
-        QEXPECT_FAIL("", "known defect: the rows in view still shift by a few points when a message arrives", Continue);
         QCOMPARE(sceneY(QStringLiteral("m158")), reading);
         QVERIFY(fromNewest() > 150);
+    }
+
+    // A row below the reader that grows (an edited text, a picture that loads) leaves the rows the
+    // reader looks at where they are.
+    void aRowGrowingBelowTheReaderDoesNotMoveIt()
+    {
+        QTRY_VERIFY(qAbs(fromNewest()) < 1);
+        scrollBy(-200);
+        const double reading = sceneY(QStringLiteral("m156"));
+        ChatRowsInput grown = range(101, 160);
+        grown.messages.last().displayPayload = QJsonObject {{QStringLiteral("text"),
+            QStringLiteral("A much longer message that wraps over several lines of the bubble, so "
+                           "that its row grows by a good many points at once.")}};
+        m_model->setInput(grown);
+        QTest::qWait(200);
+        QVERIFY(row(QStringLiteral("m160"))->height() > 60);
+        QCOMPARE(sceneY(QStringLiteral("m156")), reading);
     }
 
     void olderPagesKeepTheReadersPlace()
@@ -172,7 +190,12 @@ private slots:
         // Far from the oldest end nothing is asked for.
         QVERIFY(fromOldest() > 0.3 * m_view->height());
         QCOMPARE(asked.count(), 0);
-        while (fromOldest() > 0.3 * m_view->height() + 50) {
+        for (int guard = 0; fromOldest() > 0.3 * m_view->height() + 50; ++guard) {
+            QVERIFY2(guard < 200,
+                qPrintable(QStringLiteral("contentY %1 originY %2 from oldest %3")
+                               .arg(m_view->property("contentY").toDouble())
+                               .arg(m_view->property("originY").toDouble())
+                               .arg(fromOldest())));
             scrollBy(-60);
         }
         QCOMPARE(asked.count(), 0);

@@ -368,6 +368,26 @@ private slots:
         }
         QCOMPARE(participantDisplayName(item), expected);
     }
+
+    // People and the agent give labels by their display names, each once; the system gives none.
+    void mentionLabelsOfTheChat()
+    {
+        const auto person = [](const QString &id, const QString &type, const QString &name, const QString &no = {}) {
+            ImParticipantItem item;
+            item.participantId = id;
+            item.participantType = type;
+            item.displayName = name;
+            if (!no.isEmpty()) {
+                item.personNo = no;
+            }
+            return item;
+        };
+        const QList<ImParticipantItem> people {person("p1", "USER", " Amy "), person("p2", "USER", "", "P-7"),
+            person("p3", "AI_AGENT", ""), person("p4", "SYSTEM", "Notices"), person("p5", "USER", "Amy"),
+            person("p6", "USER", ""), person("p7", "USER", "Amy Lee")};
+        QCOMPARE(collectMentionLabels(people), QStringList({"Amy", "P-7", "小章鱼", "群成员", "Amy Lee"}));
+        QVERIFY(collectMentionLabels({}).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestChatRows)

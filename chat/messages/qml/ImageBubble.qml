@@ -8,7 +8,7 @@ import Kelo.ChatMessages
 Item {
     id: root
 
-    // { url, objectKey or cacheKey, width, height, localUri (a picture on this computer, preferred) }
+    // { uri or url, objectKey or cacheKey, width, height, localUri (a picture on this computer, preferred) }
     property var image: null
     property bool mine: false
     property bool uploading: false
@@ -23,6 +23,9 @@ Item {
         const i = root.image;
         if (!i)
             return "";
+        // A chat row gives `uri` (its local file when there is one, else the address).
+        if (typeof i.uri === "string" && i.uri !== "")
+            return i.uri;
         const local = i.localUri ?? i.localImageUri ?? "";
         return "" + (local !== "" ? local : (i.url ?? ""));
     }

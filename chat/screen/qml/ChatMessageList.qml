@@ -1,14 +1,19 @@
 import QtQuick
 import Kelo.Ui
+import Kelo.ChatList as ChatList
+import Kelo.ChatMessages
 import Kelo.ChatScreen
 
-// The rows of a chat, newest at the bottom. (Unbound components: the row delegates load them.) The model holds them newest first and the list is laid
+// The rows of a chat, newest at the bottom. The model holds them newest first and the list is laid
 // out bottom to top, so pages of older rows are added at the far end without moving what the user
-// reads, and a new message lands next to the composer.
+// reads, and a new message lands next to the composer. (Unbound components: the row delegates load
+// them.)
 // Scrolling: the first newest row jumps into view; later ones scroll into view only while the user
-// is not dragging and reads within 80 points of the newest end. Near the oldest end (0.3 of the
-// view's height) the next older page is asked for, unless one is loading, there is none, or the
-// last attempt failed and the user has not started a new drag since.
+// is not dragging and reads within 80 points of the newest end. A reader further up keeps the row
+// they look at where it is, whatever happens below it (a new message, a picture that loads, a row
+// that grows). Near the oldest end (0.3 of the view's height) the next older page is asked for,
+// unless one is loading, there is none, or the last attempt failed and the user has not started a
+// new drag since.
 Item {
     id: root
 
@@ -18,6 +23,11 @@ Item {
     property bool loadingOlder: false
     property url agentAvatarSource
     property string agentName
+    // The island's agent avatar value, for agent rows that carry none.
+    property var agentAvatar: null
+    // The names mentions are highlighted by.
+    property var mentionLabels: []
+    property string conversationId
     // The id of the message whose menu is open ("" when none).
     property string selectedId
     property bool firstScrollDone: false
@@ -25,14 +35,27 @@ Item {
     property bool loadMoreLatched: false
     readonly property alias view: list
 
-    // How far the view is from either end of the content, in points.
-    readonly property real distanceFromNewest: list.originY + list.contentHeight + list.bottomMargin - list.contentY - list.height
+    // How far the view is from either end of the content, in points. The list only estimates the
+    // size of rows it has not made, so the newest end is read from the newest row when it exists.
+    readonly property real distanceFromNewest: {
+        list.contentHeight;
+        list.originY;
+        return root.newestEndY() - list.contentY;
+    }
     readonly property real distanceFromOldest: list.contentY + list.topMargin - list.originY
+
+    // The row the view is held by while the reader is away from the newest end, and its place in
+    // the content when it was last seen.
+    property Item heldRow: null
+    property real heldY: 0
+    property bool restoring: false
+    property bool viewComplete: false
 
     signal loadOlderRequested
     signal menuRequested(var row, var anchor)
     signal imagePressed(var image)
     signal retryRequested(string clientMessageId)
+    signal cardAction(var resolved, var item)
     signal dragStarted
 
     function olderPageFailed() {
@@ -47,15 +70,67 @@ Item {
         root.loadOlderRequested();
     }
 
+    // The view's position (contentY) at the newest end.
+    function newestEndY(): real {
+        const estimate = list.originY + list.contentHeight + list.bottomMargin - list.height;
+        // (The view must not be asked for its rows before it is complete.)
+        if (!root.viewComplete)
+            return estimate;
+        const newest = list.itemAtIndex(0);
+        if (newest === null)
+            return estimate;
+        return newest.y + newest.height + list.bottomMargin - list.height;
+    }
+
     function scrollToNewest(animated: bool) {
         // Lay the new rows out first so the content's end is known.
         list.forceLayout();
+        root.heldRow = null;
         if (animated && !ReducedMotionController.reducedMotion) {
-            settle.to = list.originY + list.contentHeight + list.bottomMargin - list.height;
+            settle.to = root.newestEndY();
             settle.restart();
         } else {
-            list.positionViewAtBeginning();
+            settle.stop();
+            list.contentY = root.newestEndY();
         }
+    }
+
+    // Remembers the row in the middle of the view and where it is, unless the view is at the
+    // newest end (where it stays with the newest row).
+    function holdReadersRow() {
+        if (root.restoring || settle.running)
+            return;
+        // (Read from the view: the binding of distanceFromNewest may not have caught up yet.)
+        if (root.newestEndY() - list.contentY <= 1) {
+            root.heldRow = null;
+            return;
+        }
+        // The middle of the view may fall between two rows: look a little further down.
+        const middle = list.contentY + list.height / 2;
+        let probe = list.itemAt(list.width / 2, middle);
+        if (probe === null)
+            probe = list.itemAt(list.width / 2, middle + list.spacing + 1);
+        if (probe === null) {
+            root.heldRow = null;
+            return;
+        }
+        root.heldRow = probe;
+        root.heldY = probe.y;
+    }
+
+    // When rows below the held row changed (a new message, a row that grew) the held row moved
+    // within the content: the view follows it, so the reader sees it where it was.
+    function restoreReadersRow() {
+        const held = root.heldRow;
+        if (held === null || list.moving || settle.running)
+            return;
+        const moved = held.y - root.heldY;
+        if (Math.abs(moved) < 0.5)
+            return;
+        root.heldY = held.y;
+        root.restoring = true;
+        list.contentY = list.contentY + moved;
+        root.restoring = false;
     }
 
     // Qt.callLater is a method of the Qt object, which qmllint cannot tell.
@@ -68,25 +143,31 @@ Item {
             Qt.callLater(() => root.scrollToNewest(false));
             return;
         }
-        // Read before the list lays the new row out: where the user was.
-        if (!list.dragging && !list.flicking && root.distanceFromNewest <= 80) {
+        // Read before the list lays the new row out: where the user was. A reader further up is
+        // left where they are (the held row keeps its place).
+        if (!list.dragging && !list.flicking && root.distanceFromNewest <= 80)
             Qt.callLater(() => root.scrollToNewest(true));
-        } else {
-            // Reading older messages: the row in the middle of the view stays where it is.
-            const probe = list.itemAt(list.width / 2, list.contentY + list.height / 2);
-            if (!probe)
-                return;
-            const offset = probe.y - list.contentY;
+        else
             Qt.callLater(() => {
                     list.forceLayout();
-                    list.contentY = probe.y - offset;
+                    root.restoreReadersRow();
                 });
-        }
     }
     // qmllint enable
 
     onReadyChanged: root.onNewestChanged()
-    Component.onCompleted: root.onNewestChanged()
+    Component.onCompleted: {
+        root.viewComplete = true;
+        root.onNewestChanged();
+    }
+
+    // The held row moves within the content when rows below it change.
+    Connections {
+        target: root.heldRow
+        function onYChanged() {
+            root.restoreReadersRow();
+        }
+    }
 
     Connections {
         target: root.rows
@@ -109,8 +190,15 @@ Item {
         cacheBuffer: 600
         boundsBehavior: Flickable.StopAtBounds
 
-        onContentYChanged: root.maybeLoadOlder()
-        onContentHeightChanged: root.maybeLoadOlder()
+        onContentYChanged: {
+            root.holdReadersRow();
+            root.maybeLoadOlder();
+        }
+        onContentHeightChanged: {
+            root.restoreReadersRow();
+            root.maybeLoadOlder();
+        }
+        onOriginYChanged: root.restoreReadersRow()
         onMovementEnded: root.maybeLoadOlder()
         onDraggingChanged: {
             if (list.dragging) {
@@ -161,6 +249,8 @@ Item {
                     return systemRow;
                 case "typing":
                     return typingRow;
+                case "card":
+                    return cardRow;
                 default:
                     return messageRow;
                 }
@@ -217,15 +307,53 @@ Item {
                 }
             }
             Component {
+                id: chatAvatar
+
+                ChatList.Avatar {}
+            }
+            Component {
                 id: messageRow
 
-                MessageRow {
+                MessageBubble {
+                    objectName: "messageRow-" + entry.row.id
                     width: list.width
-                    row: entry.row
-                    selectedId: root.selectedId
-                    onMenuRequested: (row, anchor) => root.menuRequested(row, anchor)
-                    onImagePressed: image => root.imagePressed(image)
-                    onRetryRequested: id => root.retryRequested(id)
+                    role: entry.row.role
+                    name: entry.row.name ?? ""
+                    avatar: entry.row.role === "ai" && !entry.row.avatar ? root.agentAvatar : (entry.row.avatar ?? null)
+                    failed: !!entry.row.failed
+                    canRetry: !!entry.row.failed
+                    text: entry.row.text ?? ""
+                    image: entry.row.image ?? null
+                    voice: entry.row.voice ?? null
+                    messageKey: entry.row.id
+                    uploading: !!entry.row.uploading
+                    quotedMessage: entry.row.quotedMessage ?? null
+                    selected: entry.row.id === root.selectedId
+                    mentionLabels: root.mentionLabels
+                    avatarDelegate: chatAvatar
+                    // Not yet accepted by the service.
+                    opacity: entry.row.pending && !entry.row.failed && !entry.row.uploading ? 0.7 : 1
+                    onLongPress: anchor => root.menuRequested(entry.row, anchor)
+                    onRetry: root.retryRequested(entry.row.id)
+                    onPressImage: image => root.imagePressed(image)
+                }
+            }
+            Component {
+                id: cardRow
+
+                CardMessage {
+                    objectName: "messageRow-" + entry.row.id
+                    width: list.width
+                    messageId: entry.row.id
+                    name: entry.row.name ?? ""
+                    avatar: entry.row.avatar ? entry.row.avatar : root.agentAvatar
+                    card: entry.row.card
+                    conversationId: root.conversationId
+                    quotedMessage: entry.row.quotedMessage ?? null
+                    selected: entry.row.id === root.selectedId
+                    avatarDelegate: chatAvatar
+                    onLongPress: anchor => root.menuRequested(entry.row, anchor)
+                    onAction: (resolved, item) => root.cardAction(resolved, item)
                 }
             }
         }
