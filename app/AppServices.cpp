@@ -4,6 +4,7 @@
 #include "MessagingServices.h"
 #include "chat/ui/AlertDialogStore.h"
 #include "chat/ui/ToastStore.h"
+#include "core/AuthErrorHandler.h"
 #include "core/CommonQuery.h"
 #include "core/Environment.h"
 #include "core/HttpClient.h"
@@ -13,7 +14,6 @@
 #include "core/i18n/I18n.h"
 #include "core/session/AuthApi.h"
 #include "core/session/AuthController.h"
-#include "core/session/AuthErrorHandler.h"
 #include "core/session/AuthStore.h"
 #include "core/session/KeychainSessionStorage.h"
 #include "core/session/SessionStore.h"
@@ -181,7 +181,7 @@ struct AppServices::Parts {
     core::CommonQuery commonQuery;
     core::Analytics analytics;
     core::ErrorReporter errorReporter;
-    session::AuthErrorHandler authErrorHandler;
+    core::AuthErrorHandler authErrorHandler;
     core::HttpClient http;
     session::AuthApi authApi;
     std::unique_ptr<session::SessionStorage> sessionStorage;

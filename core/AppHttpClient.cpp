@@ -13,11 +13,7 @@ HttpClientOptions appHttpClientOptions(EnvironmentHolder &environment, CommonQue
     options.baseUrl = [&environment] { return environment.resolveApiBaseUrl(); };
     options.accessToken = std::move(accessToken);
     options.baseQuery = [&commonQuery] { return commonQuery.getBaseQuery(); };
-    options.onAuthError = [&authErrors](int) {
-        if (authErrors.onUnauthorized) {
-            authErrors.onUnauthorized();
-        }
-    };
+    options.onAuthError = [&authErrors](int) { authErrors.notify(); };
     options.onRequestSettled
         = [&analytics](const RequestReport &report) { reportApiRequestSettled(analytics, report); };
     options.network = network;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AuthErrorHandler.h"
 #include "core/HttpClient.h"
 
 #include <QString>
@@ -14,12 +15,6 @@ namespace kelo::core {
 class Analytics;
 class CommonQuery;
 class EnvironmentHolder;
-
-// A holder with one slot, filled by the session store once it exists: what to do when any request
-// answers 401. Empty until then (a 401 then changes nothing).
-struct AuthErrorHandler {
-    std::function<void()> onUnauthorized;
-};
 
 // The options of the application's HTTP client. Every reference must outlive the client.
 //   baseUrl          the current environment's API origin, read at every request

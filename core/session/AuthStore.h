@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/AuthErrorHandler.h"
 #include "core/session/AuthController.h"
-#include "core/session/AuthErrorHandler.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -36,7 +36,7 @@ struct AuthStoreOptions {
     // Invalidates the island count of the conversation list after a sign-out. Optional.
     std::function<void()> invalidateGroupCount;
     // Filled with this store's onUnauthorized() while the store lives. Optional.
-    AuthErrorHandler *authErrorHandler = nullptr;
+    core::AuthErrorHandler *authErrorHandler = nullptr;
 };
 
 class AuthStore : public QObject {

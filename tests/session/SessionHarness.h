@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/AuthErrorHandler.h"
 #include "core/HttpClient.h"
 #include "core/session/AuthApi.h"
 #include "core/session/AuthController.h"
-#include "core/session/AuthErrorHandler.h"
 #include "core/session/AuthStore.h"
 #include "core/session/SessionStorage.h"
 #include "core/session/SessionStore.h"
@@ -58,7 +58,7 @@ public:
 
     void setBaseUrl(QString url) { m_baseUrl = std::move(url); }
 
-    kelo::session::AuthErrorHandler errorHandler;
+    kelo::core::AuthErrorHandler errorHandler;
     kelo::session::SessionStore store;
     std::unique_ptr<kelo::core::HttpClient> http;
     std::unique_ptr<kelo::session::AuthApi> api;
