@@ -31,6 +31,8 @@ inline constexpr char COSTUME_EDITOR_INITIAL_STORAGE_PREFIX[] = "@kelo/costume_e
 // Unsent composer texts as a JSON object (conversation id -> text), per user number. Never kept
 // while signed out.
 inline constexpr char CHAT_DRAFTS_STORAGE_PREFIX[] = "@kelo/chat_drafts_v1:";
+// Texts sent but not yet accepted by the service (queued, in flight or failed), per user number.
+inline constexpr char UNSENT_TEXTS_STORAGE_PREFIX[] = "@kelo/unsent_texts_v1:";
 
 // A per-user key: the prefix followed by the user number, or "anon" when signed out.
 inline QString perUserStorageKey(const char *prefix, const QString &userNo)

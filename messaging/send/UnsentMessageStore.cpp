@@ -1,5 +1,7 @@
 #include "messaging/send/UnsentMessageStore.h"
 
+#include "core/StorageKeys.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -64,7 +66,7 @@ UnsentMessageStore::UnsentMessageStore(core::LocalStorage &storage, QString user
 
 QString UnsentMessageStore::storageKey() const
 {
-    return QString::fromLatin1(UNSENT_TEXTS_STORAGE_PREFIX) + m_userNo;
+    return QString::fromLatin1(core::UNSENT_TEXTS_STORAGE_PREFIX) + m_userNo;
 }
 
 QJsonObject UnsentMessageStore::readAll() const

@@ -15,9 +15,6 @@
 // Every change is written at once.
 namespace kelo::messaging {
 
-// "@kelo/unsent_texts_v1:" followed by the user number.
-inline constexpr char UNSENT_TEXTS_STORAGE_PREFIX[] = "@kelo/unsent_texts_v1:";
-
 // One kept text, under the client message id it was first sent with.
 struct UnsentText {
     QString clientMessageId;
