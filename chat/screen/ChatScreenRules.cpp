@@ -3,9 +3,32 @@
 #include "chat/screen/ComposerRules.h"
 #include "chat/screen/MenuPlacement.h"
 
+#include <QUrl>
 #include <cmath>
 
 namespace kelo::chat {
+
+QString cardPageHref(const QString &href, const QString &spaceNo, const QString &conversationId)
+{
+    QString out = href;
+    const auto append = [&out](const QString &name, const QString &value) {
+        out += out.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+        out += name + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    };
+    if (!spaceNo.isEmpty() && !out.contains(QLatin1String("spaceNo="))) {
+        append(QStringLiteral("spaceNo"), spaceNo);
+    }
+    if (!conversationId.isEmpty() && !out.contains(QLatin1String("conversationId="))) {
+        append(QStringLiteral("conversationId"), conversationId);
+    }
+    return out;
+}
+
+QString ChatScreenRules::cardPageHref(const QString &href, const QString &spaceNo, const QString &conversationId) const
+{
+    return chat::cardPageHref(href, spaceNo, conversationId);
+}
+
 namespace {
 
 std::optional<AnchorRect> anchorFrom(const QVariant &value)

@@ -8,6 +8,11 @@
 // text composer's Enter, height and send rules. Stateless.
 namespace kelo::chat {
 
+// The in-app address a card's "newPage" entry opens: `href` with `spaceNo` (when known and the link
+// names none yet) and then `conversationId` (when the link names none) appended as query
+// parameters, both URL-encoded.
+QString cardPageHref(const QString &href, const QString &spaceNo, const QString &conversationId);
+
 class ChatScreenRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,6 +34,7 @@ public:
     Q_INVOKABLE bool isPlainEnterToSend(int key, int modifiers, bool composing) const;
     // {height, baseline}; a baseline of -1 means none yet.
     Q_INVOKABLE QVariant composerHeight(const QString &text, double contentHeight, double baseline) const;
+    Q_INVOKABLE QString cardPageHref(const QString &href, const QString &spaceNo, const QString &conversationId) const;
     Q_INVOKABLE bool canSend(const QString &text, int imageCount, bool anyUploading, bool disabled) const;
 };
 

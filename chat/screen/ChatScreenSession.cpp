@@ -183,7 +183,12 @@ void ChatScreenSession::sync()
         input.localImageUriByMessageId = sender->localImageUriByMessageId();
         input.localVoiceUriByMessageId = sender->localVoiceUriByMessageId();
     }
+    const QStringList labels = collectMentionLabels(input.participants);
     m_rows->setInput(std::move(input));
+    if (labels != m_mentionLabels) {
+        m_mentionLabels = labels;
+        emit mentionLabelsChanged();
+    }
 
     const auto &messages = m_controller->workingList();
     if (m_actionTarget.isValid()) {

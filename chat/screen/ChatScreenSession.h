@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -30,6 +31,8 @@ class ChatScreenSession : public QObject {
     Q_PROPERTY(QVariant selectedQuote READ selectedQuote WRITE setSelectedQuote NOTIFY selectedQuoteChanged)
     // {messageId, text, quote, canQuote, canRecall, anchor} or null.
     Q_PROPERTY(QVariant actionTarget READ actionTarget NOTIFY actionTargetChanged)
+    // The names mentions are highlighted by (the chat's people and agent).
+    Q_PROPERTY(QStringList mentionLabels READ mentionLabels NOTIFY mentionLabelsChanged)
 
 public:
     explicit ChatScreenSession(QObject *parent = nullptr);
@@ -45,6 +48,7 @@ public:
     QVariant selectedQuote() const { return m_selectedQuote; }
     void setSelectedQuote(const QVariant &quote);
     QVariant actionTarget() const { return m_actionTarget; }
+    QStringList mentionLabels() const { return m_mentionLabels; }
 
     // Opens the menu of a server message (pending rows have none): false when there is no such
     // message. `anchor` is the bubble's rectangle in window coordinates.
@@ -72,6 +76,7 @@ signals:
     void privateChatChanged();
     void selectedQuoteChanged();
     void actionTargetChanged();
+    void mentionLabelsChanged();
     void recallFinished(const QString &result);
 
 private:
@@ -87,6 +92,7 @@ private:
     bool m_syncQueued = false;
     QVariant m_selectedQuote;
     QVariant m_actionTarget;
+    QStringList m_mentionLabels;
     qsizetype m_menuMessageCount = 0;
 };
 

@@ -1,13 +1,16 @@
-// The message menu's placement and anchors, and the text composer's rules: Enter to send, the
-// field's height, when sending is allowed.
+// The message menu's placement and anchors, the text composer's rules (Enter to send, the field's
+// height, when sending is allowed), card links and the waiting island's invite code.
+#include "chat/screen/ChatIslandServices.h"
+#include "chat/screen/ChatScreenRules.h"
 #include "chat/screen/ComposerRules.h"
 #include "chat/screen/MenuPlacement.h"
 #include "chat/screen/MessageActions.h"
+#include "messaging/Latch.h"
 
 #include <QDateTime>
-
 #include <QTest>
 #include <limits>
+#include <stdexcept>
 
 using namespace kelo::chat;
 
@@ -319,6 +322,112 @@ private slots:
         QCOMPARE(
             quoteStateForDisplayStatus(status.isValid() ? std::optional<QString>(status.toString()) : std::nullopt),
             state);
+    }
+
+    void cardPageHref_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("spaceNo");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("both appended in order") << "/zizu"
+                                                << "S 1&2"
+                                                << "/zizu?spaceNo=S%201%262&conversationId=c%2F9";
+        QTest::newRow("link with a query") << "/missions?tab=daily"
+                                           << "S1"
+                                           << "/missions?tab=daily&spaceNo=S1&conversationId=c%2F9";
+        QTest::newRow("island unknown") << "/zizu"
+                                        << ""
+                                        << "/zizu?conversationId=c%2F9";
+        QTest::newRow("link names the island") << "/zizu?spaceNo=X"
+                                               << "S1"
+                                               << "/zizu?spaceNo=X&conversationId=c%2F9";
+        QTest::newRow("link names both") << "/zizu?conversationId=a&spaceNo=X"
+                                         << "S1"
+                                         << "/zizu?conversationId=a&spaceNo=X";
+    }
+
+    void cardPageHref()
+    {
+        QFETCH(QString, href);
+        QFETCH(QString, spaceNo);
+        QFETCH(QString, expected);
+        QCOMPARE(kelo::chat::cardPageHref(href, spaceNo, QStringLiteral("c/9")), expected);
+    }
+
+    void waitingInviteCode_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QVariant>("code");
+        QTest::addColumn<QVariant>("conversation");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("pending, this chat") << "PENDING" << QVariant("K7QX") << QVariant("c1") << "K7QX";
+        QTest::newRow("pending, no chat named") << "PENDING" << QVariant("K7QX") << QVariant() << "K7QX";
+        QTest::newRow("pending, another chat") << "PENDING" << QVariant("K7QX") << QVariant("c2") << "";
+        QTest::newRow("completed") << "COMPLETED" << QVariant("K7QX") << QVariant("c1") << "";
+        QTest::newRow("no code") << "PENDING" << QVariant() << QVariant("c1") << "";
+    }
+
+    void waitingInviteCode()
+    {
+        QFETCH(QString, status);
+        QFETCH(QVariant, code);
+        QFETCH(QVariant, conversation);
+        QFETCH(QString, expected);
+        kelo::spaces::PairStatus pair;
+        pair.status = status;
+        pair.spaceNo = QStringLiteral("S1");
+        if (code.isValid()) {
+            pair.inviteCode = code.toString();
+        }
+        if (conversation.isValid()) {
+            pair.conversationId = conversation.toString();
+        }
+        QCOMPARE(kelo::chat::waitingInviteCode(pair, QStringLiteral("c1")), expected);
+        QCOMPARE(kelo::chat::waitingInviteCode(std::nullopt, QStringLiteral("c1")), QString());
+    }
+
+    // The code is asked for while the island waits; an answer for a conversation left behind is
+    // dropped, and a failed request shows no code.
+    void inviteCodeFollowsTheChat()
+    {
+        QList<std::shared_ptr<kelo::messaging::Latch>> held;
+        QStringList asked;
+        bool fail = false;
+        kelo::chat::ChatIslandServices::Options options;
+        options.pairStatus = [&](QString conversationId) -> QCoro::Task<std::optional<kelo::spaces::PairStatus>> {
+            asked << conversationId;
+            auto latch = std::make_shared<kelo::messaging::Latch>();
+            held << latch;
+            const bool failing = fail;
+            co_await kelo::messaging::Latch::wait(latch);
+            if (failing) {
+                throw std::runtime_error("pair status failed");
+            }
+            co_return kelo::spaces::PairStatus {
+                QStringLiteral("PENDING"), QStringLiteral("S1"), QStringLiteral("CODE-") + conversationId, {}, {}, {}};
+        };
+        kelo::chat::ChatIslandServices services(options);
+        kelo::chat::ChatInviteCode invite;
+        invite.setServices(&services);
+        invite.setConversationId(QStringLiteral("c1"));
+        QVERIFY(asked.isEmpty()); // not waiting: nothing asked
+        invite.setWaiting(true);
+        QCOMPARE(asked, QStringList({"c1"}));
+        invite.setConversationId(QStringLiteral("c2"));
+        QCOMPARE(asked, QStringList({"c1", "c2"}));
+        held.at(1)->open();
+        QTRY_COMPARE(invite.code(), QStringLiteral("CODE-c2"));
+        held.at(0)->open(); // c1's late answer
+        QTest::qWait(20);
+        QCOMPARE(invite.code(), QStringLiteral("CODE-c2"));
+
+        invite.setWaiting(false);
+        QCOMPARE(invite.code(), QString());
+        fail = true;
+        invite.setWaiting(true);
+        held.last()->open();
+        QTest::qWait(20);
+        QCOMPARE(invite.code(), QString());
     }
 };
 

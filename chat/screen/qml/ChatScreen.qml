@@ -35,7 +35,7 @@ FocusScope {
     readonly property string agentAvatar: root.agent && root.agent.avatar ? root.agent.avatar : island.agentAvatar
     property string composerText
     property var previewImage: null
-    property string inviteCode
+    readonly property string inviteCode: invite.code
 
     function titleText(): string {
         if (root.isPrivate) {
@@ -58,8 +58,30 @@ FocusScope {
         session.send(text);
     }
 
-    function openMenu(row: var, anchor: var) {
-        session.openActionTarget(row.id, anchor);
+    function openMenu(row: var, anchor: rect) {
+        session.openActionTarget(row.id, {
+                "x": anchor.x,
+                "y": anchor.y,
+                "width": anchor.width,
+                "height": anchor.height
+            });
+    }
+
+    // A card entry was pressed: its resolved action { type, target } and the entry.
+    function cardAction(resolved: var, item: var) {
+        if (item && item.id === "guide" && island.spaceNo !== "")
+            ChatIslandServices.reportGuideEntry(root.conversationId, island.spaceNo);
+        if (resolved.type === "newPage")
+            Router.push(ChatScreenRules.cardPageHref(resolved.target, island.spaceNo, root.conversationId));
+        else if (resolved.type === "showImage")
+            root.previewImage = {
+                "uri": resolved.target,
+                "width": null,
+                "height": null,
+                "local": false
+            };
+        else if (resolved.type === "say")
+            session.say(resolved.target);
     }
 
     function menuChosen(key: string) {
@@ -125,6 +147,13 @@ FocusScope {
             else if (result === "network")
                 ToastStore.show(I18n.t("chat.recallFailed"));
         }
+    }
+    ChatInviteCode {
+        id: invite
+
+        services: ChatIslandServices
+        conversationId: root.conversationId
+        waiting: root.waiting
     }
     ChatIslandInfo {
         id: island
@@ -265,11 +294,15 @@ FocusScope {
             loadingOlder: chat.loadingOlder
             agentAvatarSource: root.agentAvatar.indexOf("://") > 0 ? root.agentAvatar : ""
             agentName: root.agent && root.agent.displayName ? root.agent.displayName : I18n.t("chat.aiName")
+            agentAvatar: root.agentAvatar !== "" ? root.agentAvatar : null
+            mentionLabels: session.mentionLabels
+            conversationId: root.conversationId
             selectedId: session.actionTarget ? session.actionTarget.messageId : ""
             onLoadOlderRequested: chat.loadOlder()
             onMenuRequested: (row, anchor) => root.openMenu(row, anchor)
             onImagePressed: image => root.previewImage = image
             onRetryRequested: id => session.retry(id)
+            onCardAction: (resolved, item) => root.cardAction(resolved, item)
             onDragStarted: session.closeActionTarget()
         }
     }
