@@ -19,7 +19,7 @@ Item {
     property var quote: null
     readonly property bool canSend: ChatScreenRules.canSend(field.text, 0, false, root.disabled)
     property real fieldHeight: 40
-    property real baseline: -1
+    property real lineBaseline: -1
 
     signal edited(string text)
     signal send
@@ -51,8 +51,8 @@ Item {
     }
 
     function measure() {
-        const next = ChatScreenRules.composerHeight(field.text, field.contentHeight, root.baseline);
-        root.baseline = next["baseline"];
+        const next = ChatScreenRules.composerHeight(field.text, field.contentHeight, root.lineBaseline);
+        root.lineBaseline = next["baseline"];
         root.fieldHeight = next["height"];
     }
 
