@@ -107,7 +107,7 @@ struct AppServices::Parts {
               startedAt})
         , legal(frame::getMarketRegion(), options.openUrl)
         , login(loginOptions())
-        , chatUi({messaging.conversations(), messaging.drafts(), i18n, analytics,
+        , chatUi({messaging.conversations(), messaging.drafts(), i18n, analytics, http,
               [this](const QString &href) { router.push(href); }, options.openUrl})
         , toasts(nullptr)
         , alerts(nullptr)

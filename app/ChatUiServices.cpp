@@ -3,6 +3,7 @@
 #include "chat/list/ConversationListServices.h"
 #include "chat/messages/CardTracker.h"
 #include "chat/messages/MessageLinks.h"
+#include "chat/screen/ChatIslandServices.h"
 #include "frame/RouteTable.h"
 #include "messaging/chat/ChatDraftStore.h"
 #include "shell/QmlSingleton.h"
@@ -34,6 +35,7 @@ struct ChatUiServices::Parts {
         , list(listOptions(deps, drafts))
         , cards(&deps.analytics, [](const QString &link) { return frame::resolveNewPageHref(link); })
         , links(std::move(deps.openUrl))
+        , islands(deps.http)
     {
     }
 
@@ -52,6 +54,7 @@ struct ChatUiServices::Parts {
     chat::ConversationListServices list;
     chat::CardTracker cards;
     chat::MessageLinks links;
+    chat::ChatIslandServices islands;
 };
 
 ChatUiServices::ChatUiServices(Deps deps)
@@ -66,6 +69,7 @@ void ChatUiServices::provideTo(QQmlEngine &engine)
     provideQmlSingleton(engine, &m->list);
     provideQmlSingleton(engine, &m->cards);
     provideQmlSingleton(engine, &m->links);
+    provideQmlSingleton(engine, &m->islands);
 }
 
 } // namespace kelo::app

@@ -8,7 +8,8 @@ class QQmlEngine;
 
 namespace kelo::core {
 class Analytics;
-}
+class HttpClient;
+} // namespace kelo::core
 namespace kelo::i18n {
 class I18n;
 }
@@ -20,8 +21,8 @@ class ConversationsStore;
 namespace kelo::app {
 
 // What the Messages tab and the chat screens need beyond the messaging engine: the list's services
-// with the composer drafts, the card tracker with the router's card-link rule, and the opener of
-// links in messages.
+// with the composer drafts, the card tracker with the router's card-link rule, the opener of links
+// in messages, and the island requests of a chat (a waiting island's invite code, card reports).
 class ChatUiServices {
 public:
     struct Deps {
@@ -29,6 +30,7 @@ public:
         messaging::ChatDraftStore &drafts;
         const i18n::I18n &i18n;
         core::Analytics &analytics;
+        core::HttpClient &http;
         // The router's push.
         std::function<void(const QString &href)> navigate;
         // Opens an address in the system's handler; may throw. Empty: links in messages do nothing.
