@@ -207,6 +207,7 @@ FocusScope {
                     color: Theme.color.accentText
                 }
                 Text {
+                    objectName: "inviteCode"
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.inviteCode
                     font.family: Theme.fontFamily.pixel

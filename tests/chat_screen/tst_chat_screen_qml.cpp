@@ -1,0 +1,539 @@
+// The whole chat screen on the offscreen platform, over a scripted messaging service: an island's
+// group chat with every kind of message, the private chat with Rova and a waiting island with its
+// invite code. It also renders each to a PNG file under build/screenshots/chat for looking at.
+#include "chat/messages/BubbleImage.h"
+#include "chat/messages/CardTracker.h"
+#include "chat/screen/ChatIslandServices.h"
+#include "core/HttpClient.h"
+#include "core/LocalStorage.h"
+#include "core/analytics/Analytics.h"
+#include "core/i18n/Dictionary.h"
+#include "core/i18n/I18n.h"
+#include "frame/Router.h"
+#include "messaging/AppRealtime.h"
+#include "messaging/ConversationsStore.h"
+#include "messaging/GroupCountStore.h"
+#include "messaging/ImApi.h"
+#include "messaging/MessageUploader.h"
+#include "messaging/RealtimeManager.h"
+#include "messaging/SessionSource.h"
+#include "messaging/chat/AgentTypingStore.h"
+#include "messaging/chat/ChatDraftStore.h"
+#include "messaging/chat/ChatSessionApi.h"
+#include "messaging/chat/ChatSessionDeps.h"
+#include "messaging/chat/MessageCacheStore.h"
+#include "messaging/send/UnsentMessageStore.h"
+#include "shell/FontRegistry.h"
+#include "shell/QmlSingleton.h"
+#include "tests/messaging/FakeSocket.h"
+#include "tests/messaging/ManualClock.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <stdexcept>
+
+Q_IMPORT_QML_PLUGIN(Kelo_ChatScreenPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_ChatMessagesPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_ChatListPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_ChatSessionPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_MessagingPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_I18nPlugin)
+
+using namespace kelo::messaging;
+using kelo::core::ImMessage;
+using kelo::core::ImParticipantItem;
+
+namespace {
+
+// Serves one PNG picture over plain HTTP on loopback, for the image bubble.
+class PictureServer : public QObject {
+public:
+    PictureServer()
+    {
+        QImage picture(200, 400, QImage::Format_ARGB32);
+        picture.fill(QColor("#BFE3F2"));
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor("#F6C453"));
+        painter.drawEllipse(QRectF(60, 60, 80, 80));
+        painter.setBrush(QColor("#3E7CB1"));
+        painter.drawRect(QRectF(0, 260, 200, 140));
+        painter.end();
+        QBuffer buffer(&m_png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+                    socket->setProperty("request", request);
+                    if (!request.contains("\r\n\r\n")) {
+                        return;
+                    }
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
+                        + QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url(const QString &name) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(name);
+    }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_png;
+};
+
+ImParticipantItem person(const QString &id, const QString &type, const QString &name, const QString &avatar = {})
+{
+    ImParticipantItem item;
+    item.participantId = id;
+    item.participantType = type;
+    item.displayName = name;
+    if (!avatar.isEmpty()) {
+        item.avatar = avatar;
+    }
+    return item;
+}
+
+// Messages of one conversation, numbered in order, a minute apart and ending a minute ago.
+class Thread {
+public:
+    explicit Thread(QString conversationId)
+        : m_conversationId(std::move(conversationId))
+    {
+    }
+
+    ImMessage &add(const QString &id, const QString &sender, const QString &type, const QJsonObject &payload,
+        const QString &preview = {})
+    {
+        ImMessage m;
+        m.messageId = id;
+        m.conversationId = m_conversationId;
+        m.conversationSeq = double(messages.size() + 1);
+        m.senderParticipantId = sender;
+        m.messageType = type;
+        m.displayStatus = QStringLiteral("NORMAL");
+        m.displayPayload = payload;
+        m.displayTextPreview = preview;
+        messages.append(m);
+        const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60 * (messages.size() + 30));
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            messages[i].serverReceivedAt = start.addSecs(60 * (i + 1)).toString(Qt::ISODateWithMs);
+        }
+        return messages.last();
+    }
+    ImMessage &text(const QString &id, const QString &sender, const QString &text)
+    {
+        return add(id, sender, QStringLiteral("TEXT"), {{QStringLiteral("text"), text}}, text);
+    }
+
+    QList<ImMessage> messages;
+
+private:
+    QString m_conversationId;
+};
+
+// The chat's service calls from tables: participants and one page of messages per conversation.
+class ScriptedChatApi final : public ChatSessionApi {
+public:
+    QHash<QString, kelo::core::ImParticipantList> participants;
+    QHash<QString, QList<ImMessage>> messages;
+
+    QCoro::Task<kelo::core::ImEndpointUpsertResponse> upsertEndpoint(EndpointDeviceInfo) override
+    {
+        co_return kelo::core::ImEndpointUpsertResponse {QStringLiteral("ep-1"), {}, {}};
+    }
+    QCoro::Task<kelo::core::ImParticipantList> listParticipants(QString id) override
+    {
+        co_return participants.value(id);
+    }
+    QCoro::Task<kelo::core::ImMessagePage> fetchMessages(QString id, FetchMessagesOptions options) override
+    {
+        kelo::core::ImMessagePage page;
+        if (!options.afterSeq && !options.beforeSeq) {
+            page.items = messages.value(id);
+        }
+        page.hasMore = false;
+        co_return page;
+    }
+    QCoro::Task<> markRead(QString, MarkReadBody) override { co_return; }
+};
+
+class NoUploads final : public MessageUploader {
+public:
+    QCoro::Task<UploadedImage> uploadMessageImage(PickedImage, UploadContext) override
+    {
+        throw std::logic_error("no uploads in this test");
+        co_return UploadedImage {};
+    }
+    QCoro::Task<UploadedVoice> uploadMessageVoice(VoiceRecording, UploadContext) override
+    {
+        throw std::logic_error("no uploads in this test");
+        co_return UploadedVoice {};
+    }
+};
+
+const char *kAgentMarkdown = "**Ready!** Here is the plan for tonight:\n\n"
+                             "| Stop | Time |\n|---|---|\n| Pier | 18:00 |\n| Lighthouse | 19:30 |\n\n"
+                             "```\nremind me at 17:45\n```\n\n"
+                             "See [the tide table](https://example.com/tides) -- it's \"calm\".";
+
+QJsonObject ticketCard()
+{
+    return QJsonDocument::fromJson(
+        "{\"schema\":\"kelo.card.message.v1\",\"cardInstanceId\":\"ci-7\",\"card\":{\"type"
+        "\":\"onboarding.choice_list\",\"data\":{\"description\":\"Welcome aboard, you "
+        "two. Where to first?\",\"items\":[{\"id\":\"guide\",\"title\":\"Adopt the octopu"
+        "s\",\"subtitle\":\"Give Rova a name\",\"action\":{\"type\":\"say\",\"payload\":{\"te"
+        "xt\":\"Let's adopt Rova\"}}},{\"id\":\"far\",\"title\":\"Somewhere else\",\"action"
+        "\":{\"type\":\"dance\",\"payload\":{}}}],\"ticket\":{\"statusText\":\"\",\"foundedAt"
+        "\":\"2026-12-01\",\"members\":[{\"name\":\"Kai\",\"avatarKey\":\"preset:3-1\"},{\"na"
+        "me\":\"Amy\",\"avatarKey\":\"preset:3-2\"}],\"code\":{\"value\":\"K7QX\",\"voided\":f"
+        "alse}}}}}")
+        .object();
+}
+
+// Every dependency of the screen over the scripted service, and the three conversations: the
+// island "Pier 9" (g1), the private chat with Rova (dm1) and a waiting island (w1).
+struct World {
+    World()
+        : http(kelo::core::HttpClientOptions {
+            [] { return QStringLiteral("http://127.0.0.1:9"); }, {}, {}, {}, {}, {}, std::chrono::milliseconds(1000)})
+        , im(http)
+        , groupCount([this]() -> QCoro::Task<GroupList> { co_return islands; }, session)
+        , conversations(groupCount, session)
+        , realtime(RealtimeManagerOptions {createAppRealtimeClient({[] { return QStringLiteral("ws://h/ws"); },
+                                               [] { return QString(); }, &clock, sockets.factory()}),
+              {}})
+        , cache(&session)
+        , typing(clock, &session)
+        , storage(dir.filePath(QStringLiteral("s.json")))
+        , drafts(storage, session, clock)
+        , unsent(storage, QStringLiteral("u-1"))
+        , analytics(sink)
+        , context(ChatSessionDeps {api, im, realtime, cache, typing, drafts, groupCount, conversations, analytics,
+              clock, [] { return QStringLiteral("app-test"); }, &uploads, [this] { return &unsent; }})
+        , cards(&analytics,
+              [](const QString &link) -> std::optional<QString> {
+                  return link.startsWith(QLatin1Char('/')) ? std::optional<QString>(link) : std::nullopt;
+              })
+        , islandServices(kelo::chat::ChatIslandServices::Options {
+              [this](QString conversationId) -> QCoro::Task<std::optional<kelo::spaces::PairStatus>> {
+                  pairStatusAsked << conversationId;
+                  co_return kelo::spaces::PairStatus {QStringLiteral("PENDING"), QStringLiteral("S2"),
+                      QStringLiteral("K7QX"), QStringLiteral("w1"), {}, {}};
+              },
+              {}})
+    {
+        session.set(QString::fromLatin1(SESSION_AUTHED), QStringLiteral("u-1"), QStringLiteral("t"));
+        const auto me = person(
+            QStringLiteral("p-me"), QStringLiteral("USER"), QStringLiteral("Kai"), QStringLiteral("preset:3-1"));
+        const auto amy = person(
+            QStringLiteral("p-amy"), QStringLiteral("USER"), QStringLiteral("Amy"), QStringLiteral("preset:3-2"));
+        const auto rova = person(QStringLiteral("p-rova"), QStringLiteral("AI_AGENT"), QStringLiteral("Rova"));
+        const auto list = [](const QList<ImParticipantItem> &people) {
+            kelo::core::ImParticipantList out;
+            out.myParticipantId = QStringLiteral("p-me");
+            out.participants = people;
+            return out;
+        };
+        api.participants.insert(QStringLiteral("g1"), list({me, amy, rova}));
+        api.participants.insert(QStringLiteral("dm1"), list({me, rova}));
+        api.participants.insert(QStringLiteral("w1"), list({me, rova}));
+
+        kelo::core::GroupSummary pier;
+        pier.spaceNo = QStringLiteral("S1");
+        pier.conversationId = QStringLiteral("g1");
+        pier.displayName = QStringLiteral("Pier 9");
+        pier.members = QList<ImParticipantItem> {me, amy, rova};
+        pier.directAi = kelo::core::GroupSummaryDirectAi {QStringLiteral("dm1"), {}, {}, {}};
+        kelo::core::GroupSummary waiting;
+        waiting.spaceNo = QStringLiteral("S2");
+        waiting.conversationId = QStringLiteral("w1");
+        waiting.members = QList<ImParticipantItem> {me, rova};
+        islands = {pier, waiting};
+    }
+
+    void fillGroup(const QString &pictureUrl, const QString &clipUrl)
+    {
+        Thread g(QStringLiteral("g1"));
+        g.text(QStringLiteral("m1"), QStringLiteral("p-amy"), QStringLiteral("Morning @Rova! Ready for the pier?"));
+        g.text(QStringLiteral("m2"), QStringLiteral("p-rova"), QString::fromUtf8(kAgentMarkdown));
+        g.add(QStringLiteral("m3"), QStringLiteral("p-amy"), QStringLiteral("IMAGE"),
+            {{QStringLiteral("image"),
+                QJsonObject {{QStringLiteral("url"), pictureUrl}, {QStringLiteral("objectKey"), QStringLiteral("k/m3")},
+                    {QStringLiteral("width"), 1000}, {QStringLiteral("height"), 2000}}}});
+        g.add(QStringLiteral("m4"), QStringLiteral("p-amy"), QStringLiteral("VOICE"),
+            {{QStringLiteral("audio"),
+                QJsonObject {{QStringLiteral("url"), clipUrl}, {QStringLiteral("durationMs"), 12000}}}});
+        ImMessage &reply = g.text(QStringLiteral("m5"), QStringLiteral("p-me"), QStringLiteral("Count me in!"));
+        reply.quotedMessage = kelo::core::ImQuotedMessage {QStringLiteral("m2"), QStringLiteral("p-rova"),
+            QStringLiteral("Rova"), QStringLiteral("TEXT"), QStringLiteral("NORMAL"), QStringLiteral("AVAILABLE"),
+            QStringLiteral("Ready! Here is the plan for tonight")};
+        g.add(QStringLiteral("m6"), QStringLiteral("p-rova"), QStringLiteral("CARD"), ticketCard());
+        g.text(QStringLiteral("m7"), QStringLiteral("p-amy"), QStringLiteral("oops")).displayStatus
+            = QStringLiteral("RECALLED");
+        api.messages.insert(QStringLiteral("g1"), g.messages);
+        // A text that could not be sent before: it comes back as a failed row.
+        unsent.add(QStringLiteral("g1"),
+            UnsentText {QStringLiteral("c-failed"), QStringLiteral("Did everyone get the ticket?"), {}, {},
+                QDateTime::currentMSecsSinceEpoch()});
+    }
+
+    void fillPrivate()
+    {
+        Thread d(QStringLiteral("dm1"));
+        d.text(QStringLiteral("d1"), QStringLiteral("p-me"), QStringLiteral("Can you keep a secret?"));
+        d.text(QStringLiteral("d2"), QStringLiteral("p-amy"), QStringLiteral("Amy should never show here"));
+        d.text(QStringLiteral("d3"), QStringLiteral("p-rova"), QStringLiteral("Always. *Only you and I* see this."));
+        api.messages.insert(QStringLiteral("dm1"), d.messages);
+    }
+
+    test_support::ManualClock clock;
+    ManualSessionSource session;
+    kelo::core::HttpClient http;
+    ImApi im;
+    ScriptedChatApi api;
+    GroupList islands;
+    GroupCountStore groupCount;
+    ConversationsStore conversations;
+    test_support::FakeSocketFactory sockets;
+    RealtimeManager realtime;
+    MessageCacheStore cache;
+    AgentTypingStore typing;
+    QTemporaryDir dir;
+    kelo::core::LocalStorage storage;
+    ChatDraftStore drafts;
+    UnsentMessageStore unsent;
+    NoUploads uploads;
+    std::shared_ptr<kelo::core::RecordingSink> sink = std::make_shared<kelo::core::RecordingSink>();
+    kelo::core::Analytics analytics;
+    ChatSessionContext context;
+    kelo::i18n::I18n i18n {QStringLiteral("en-US"), kelo::i18n::RESOURCES()};
+    kelo::frame::Router router {QStringLiteral("/")};
+    kelo::chat::CardTracker cards;
+    QStringList pairStatusAsked;
+    kelo::chat::ChatIslandServices islandServices;
+};
+
+struct Screen {
+    Screen(World &world, const QString &conversationId, const QString &kind)
+    {
+        QQmlEngine &engine = *view.engine();
+        kelo::provideQmlSingleton(engine, &world.context);
+        kelo::provideQmlSingleton(engine, &world.conversations);
+        kelo::provideQmlSingleton(engine, &world.groupCount);
+        kelo::provideQmlSingleton(engine, &world.drafts);
+        kelo::provideQmlSingleton(engine, &world.router);
+        kelo::provideQmlSingleton(engine, &world.i18n);
+        kelo::provideQmlSingleton(engine, &world.cards);
+        kelo::provideQmlSingleton(engine, &world.islandServices);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setInitialProperties({{QStringLiteral("params"),
+            QVariantMap {{QStringLiteral("conversationId"), conversationId}, {QStringLiteral("kind"), kind}}}});
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(480, 900);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Kelo/ChatScreen/qml/ChatScreen.qml")));
+        view.show();
+    }
+    QQuickItem *root() const { return view.rootObject(); }
+    QString errors() const { return view.errors().isEmpty() ? QString() : view.errors().constFirst().toString(); }
+
+    QQuickView view;
+};
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (item == nullptr) {
+        return;
+    }
+    if (item->objectName() == name) {
+        out.append(item);
+    }
+    for (QQuickItem *child : item->childItems()) {
+        collect(child, name, out);
+    }
+}
+
+QQuickItem *find(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> all;
+    collect(root, name, all);
+    for (QQuickItem *item : all) {
+        if (item->isVisible()) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+QString texts(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> all;
+    collect(root, name, all);
+    QStringList out;
+    for (QQuickItem *item : all) {
+        if (item->isVisible()) {
+            out << item->property("text").toString();
+        }
+    }
+    return out.join(QLatin1Char('|'));
+}
+
+void save(QQuickView &view, const QString &name)
+{
+    const QString dir = QStringLiteral(KELO_SCREENSHOT_DIR "/chat");
+    QDir().mkpath(dir);
+    QTest::qWait(400); // pictures and layout settle
+    const QImage shot = view.grabWindow();
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(QDir(dir).filePath(name)));
+}
+
+void scrollList(QQuickItem *root, double contentY)
+{
+    QQuickItem *list = find(root, QStringLiteral("chatList"));
+    QVERIFY(list);
+    list->setProperty("contentY", contentY);
+    QTest::qWait(100);
+}
+
+} // namespace
+
+class TestChatScreenQml : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("KELO_REDUCE_MOTION", "1");
+        kelo::shell::FontRegistry::registerDesignFonts();
+    }
+
+    void groupChatShowsEveryKindOfMessage()
+    {
+        PictureServer pictures;
+        World world;
+        world.fillGroup(pictures.url(QStringLiteral("pier.png")), pictures.url(QStringLiteral("hello.m4a")));
+        Screen screen(world, QStringLiteral("g1"), QStringLiteral("group"));
+        QVERIFY2(screen.root(), qPrintable(screen.errors()));
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("messageRow-c-failed")));
+        QTRY_COMPARE(texts(screen.root(), QStringLiteral("chatTitle")), QStringLiteral("Pier 9"));
+
+        // Newest end: the recalled row, the card and the failed text with its retry.
+        QCOMPARE(texts(screen.root(), QStringLiteral("systemRow")), QStringLiteral("Amy recalled a message"));
+        QVERIFY(!find(screen.root(), QStringLiteral("messageRow-m7")));
+        QQuickItem *failed = find(screen.root(), QStringLiteral("messageRow-c-failed"));
+        QVERIFY(find(failed, QStringLiteral("bubbleFailedLine")));
+        QVERIFY(find(failed, QStringLiteral("bubbleFailedLine"))->property("text").toString().contains("Retry"));
+        QQuickItem *card = find(screen.root(), QStringLiteral("messageRow-m6"));
+        QVERIFY(card && find(card, QStringLiteral("firstMeetTicketCard")));
+        QCOMPARE(texts(card, QStringLiteral("ticketMemberNames")), QStringLiteral("Kai × Amy"));
+        save(screen.view, QStringLiteral("group-newest.png"));
+
+        // Further up: text with a mention, the agent's Markdown, the picture, the voice and the quote.
+        QQuickItem *quoted = find(screen.root(), QStringLiteral("messageRow-m5"));
+        QVERIFY(quoted && find(quoted, QStringLiteral("quotedMessageBlock")));
+        QVERIFY(texts(quoted, QStringLiteral("quotedMessageText")).contains("Ready! Here is the plan"));
+        scrollList(screen.root(), find(screen.root(), QStringLiteral("chatList"))->property("originY").toDouble());
+        QQuickItem *markdown = find(screen.root(), QStringLiteral("messageRow-m2"));
+        QVERIFY(markdown);
+        QVERIFY(find(markdown, QStringLiteral("markdownTable")));
+        QVERIFY(find(markdown, QStringLiteral("markdownCode")));
+        QVERIFY(find(find(screen.root(), QStringLiteral("messageRow-m1")), QStringLiteral("bubbleAvatar")));
+        QQuickItem *image = find(find(screen.root(), QStringLiteral("messageRow-m3")), QStringLiteral("bubbleImage"));
+        QVERIFY(image);
+        QCOMPARE(QSizeF(image->width(), image->height()), QSizeF(140, 280));
+        QQuickItem *voice = find(screen.root(), QStringLiteral("messageRow-m4"));
+        QVERIFY(voice);
+        QCOMPARE(texts(voice, QStringLiteral("voiceDuration")), QStringLiteral("0:12"));
+        QTRY_COMPARE(find(image, QStringLiteral("imageBubblePicture"))->property("status").toInt(),
+            int(kelo::chat::BubbleImage::Ready));
+        save(screen.view, QStringLiteral("group-oldest.png"));
+    }
+
+    // A right click on a bubble opens the message menu at it; Copy puts the text on the clipboard.
+    void rightClickOpensTheMenuAndCopies()
+    {
+        World world;
+        world.fillGroup(QStringLiteral("http://127.0.0.1:9/x.png"), QStringLiteral("http://127.0.0.1:9/x.m4a"));
+        Screen screen(world, QStringLiteral("g1"), QStringLiteral("group"));
+        QVERIFY2(screen.root(), qPrintable(screen.errors()));
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("messageRow-m5")));
+        QQuickItem *bubble = find(find(screen.root(), QStringLiteral("messageRow-m5")), QStringLiteral("bubbleBody"));
+        QVERIFY(bubble);
+        const QPoint at = bubble->mapToScene(QPointF(bubble->width() / 2, bubble->height() / 2)).toPoint();
+        QTest::mouseClick(&screen.view, Qt::RightButton, Qt::NoModifier, at);
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("menu-copy")));
+        save(screen.view, QStringLiteral("group-menu.png"));
+        QQuickItem *copy = find(screen.root(), QStringLiteral("menu-copy"));
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(&screen.view, Qt::LeftButton, Qt::NoModifier,
+            copy->mapToScene(QPointF(copy->width() / 2, copy->height() / 2)).toPoint());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Count me in!"));
+        QTRY_VERIFY(!find(screen.root(), QStringLiteral("menu-copy")));
+
+        // A pending (unsent) message opens no menu.
+        QQuickItem *failed
+            = find(find(screen.root(), QStringLiteral("messageRow-c-failed")), QStringLiteral("bubbleBody"));
+        QVERIFY(failed);
+        QTest::mouseClick(&screen.view, Qt::RightButton, Qt::NoModifier,
+            failed->mapToScene(QPointF(failed->width() / 2, failed->height() / 2)).toPoint());
+        QTest::qWait(100);
+        QVERIFY(!find(screen.root(), QStringLiteral("menu-copy")));
+    }
+
+    void privateChatLeavesOtherPeopleOut()
+    {
+        World world;
+        world.fillPrivate();
+        Screen screen(world, QStringLiteral("dm1"), QStringLiteral("dm"));
+        QVERIFY2(screen.root(), qPrintable(screen.errors()));
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("messageRow-d3")));
+        QVERIFY(find(screen.root(), QStringLiteral("messageRow-d1")));
+        QVERIFY(!find(screen.root(), QStringLiteral("messageRow-d2")));
+        QVERIFY(find(screen.root(), QStringLiteral("privateBanner")));
+        QVERIFY(!find(screen.root(), QStringLiteral("inviteBanner")));
+        QCOMPARE(texts(screen.root(), QStringLiteral("chatTitle")), QStringLiteral("Rova"));
+        save(screen.view, QStringLiteral("private.png"));
+    }
+
+    void waitingIslandShowsItsInviteCode()
+    {
+        World world;
+        Screen screen(world, QStringLiteral("w1"), QStringLiteral("group"));
+        QVERIFY2(screen.root(), qPrintable(screen.errors()));
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("inviteBanner")));
+        QCOMPARE(world.pairStatusAsked, QStringList({"w1"}));
+        QVERIFY(texts(find(screen.root(), QStringLiteral("inviteBanner")), QStringLiteral("inviteCode"))
+                    .contains(QStringLiteral("K7QX")));
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("chatEmpty")));
+        save(screen.view, QStringLiteral("waiting.png"));
+    }
+};
+
+QTEST_MAIN(TestChatScreenQml)
+#include "tst_chat_screen_qml.moc"
