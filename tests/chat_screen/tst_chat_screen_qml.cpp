@@ -461,7 +461,10 @@ private slots:
         scrollList(screen.root(), find(screen.root(), QStringLiteral("chatList"))->property("originY").toDouble());
         QQuickItem *markdown = find(screen.root(), QStringLiteral("messageRow-m2"));
         QVERIFY(markdown);
-        QVERIFY(find(markdown, QStringLiteral("markdownTable")));
+        QQuickItem *table = find(markdown, QStringLiteral("markdownTable"));
+        QVERIFY(table);
+        // Each column is as wide as its widest cell ("Lighthouse" is wider than the 84-point minimum).
+        QVERIFY2(table->width() > 2 * 84 + 2, qPrintable(QString::number(table->width())));
         QVERIFY(find(markdown, QStringLiteral("markdownCode")));
         QVERIFY(find(find(screen.root(), QStringLiteral("messageRow-m1")), QStringLiteral("bubbleAvatar")));
         QQuickItem *image = find(find(screen.root(), QStringLiteral("messageRow-m3")), QStringLiteral("bubbleImage"));

@@ -19,6 +19,8 @@ Item {
     property bool selected: false
     property Component avatarDelegate: defaultAvatar
     property color notchColor: Theme.color.bgApp
+    // The picture of a ticket member's avatarKey, when the host can resolve one ("" otherwise).
+    property var resolveAvatar: null
 
     // An enabled entry was pressed: the resolved action { type, target, payload } and the entry.
     signal action(var resolved, var item)
@@ -115,11 +117,12 @@ Item {
             FirstMeetTicketCard {
                 id: ticket
 
-                width: Math.min(300, root.columnMax)
+                width: Math.min(360, root.columnMax)
                 cardData: root.cardData
                 members: root.card && Array.isArray(root.card.members) ? root.card.members : []
                 itemEnabled: item => CardTracker.resolveItemAction(item) !== null
                 notchColor: root.notchColor
+                resolveAvatar: root.resolveAvatar ?? (key => (typeof key === "string" && /^https?:\/\//i.test(key.trim())) ? key.trim() : "")
                 onItemPress: item => root.pressItem(item)
             }
 

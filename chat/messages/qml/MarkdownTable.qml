@@ -26,7 +26,8 @@ Item {
         for (let c = 0; c < root.columns; ++c)
             widths.push(84);
         for (let r = 0; r < rowRepeater.count; ++r) {
-            const row = rowRepeater.itemAt(r) as TableRow;
+            // (Untyped: a cast to the inline row type gives null in this Qt version.)
+            const row = rowRepeater.itemAt(r);
             if (!row)
                 continue;
             for (let c = 0; c < root.columns; ++c) {
@@ -84,9 +85,10 @@ Item {
         required property var modelData
         required property int index
 
+        // The cell's natural size (the shown text is as wide as its column).
         function cellAt(column: int): Text {
             const cell = cells.itemAt(column) as Item;
-            return cell ? (cell.children[0] as Text) : null;
+            return cell ? (cell.children[1] as Text) : null;
         }
 
         width: root.tableWidth - 2
@@ -124,8 +126,14 @@ Item {
                         lineHeightMode: Text.FixedHeight
                         horizontalAlignment: root.aligns[cell.index] === "center" ? Text.AlignHCenter
                                              : root.aligns[cell.index] === "right" ? Text.AlignRight : Text.AlignLeft
-                        onImplicitWidthChanged: Qt.callLater(root.measure)
                         onLinkActivated: link => MessageLinks.open(link)
+                    }
+                    Text {
+                        visible: false
+                        text: cellText.text
+                        textFormat: Text.RichText
+                        font: cellText.font
+                        onImplicitWidthChanged: Qt.callLater(root.measure)
                     }
                 }
             }

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Kelo.Ui
 import Kelo.I18n
+import Kelo.ChatList as ChatList
 
 // The chat's header: back, the conversation's picture, its title and a subtitle (the connection
 // status of a group, "Waiting" for a group whose partner has not joined, the private note of a
@@ -14,8 +15,10 @@ Rectangle {
     property string title
     property string phase: "loading"
     property string wsStatus
-    property url pictureSource
-    property string pictureName
+    // The island's members (a group's picture) and the agent's avatar value (a private chat's).
+    property var members: []
+    property var agentAvatar: null
+    property string agentName
 
     signal back
     signal openSettings
@@ -46,15 +49,29 @@ Rectangle {
             name: "chevron-left"
         }
     }
-    Avatar {
+    Item {
         id: picture
 
         anchors.left: backButton.right
         anchors.leftMargin: Theme.space.s1
         anchors.verticalCenter: parent.verticalCenter
-        size: 38
-        source: root.pictureSource
-        name: root.pictureName
+        width: 38
+        height: 38
+
+        ChatList.GroupAvatar {
+            objectName: "chatHeaderGroupAvatar"
+            visible: !root.isPrivate
+            size: 38
+            members: root.members
+        }
+        ChatList.Avatar {
+            objectName: "chatHeaderAgentAvatar"
+            visible: root.isPrivate
+            kind: "ai"
+            size: 38
+            avatar: root.agentAvatar
+            name: root.agentName
+        }
     }
     Column {
         anchors.left: picture.right

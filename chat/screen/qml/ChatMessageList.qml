@@ -181,6 +181,7 @@ Item {
 
         objectName: "chatList"
         anchors.fill: parent
+        clip: true
         model: root.rows
         verticalLayoutDirection: ListView.BottomToTop
         spacing: Theme.space.s2
@@ -309,7 +310,12 @@ Item {
             Component {
                 id: chatAvatar
 
-                ChatList.Avatar {}
+                // People's avatar values (preset keys, addresses) become pictures here.
+                ChatList.Avatar {
+                    id: avatar
+
+                    source: avatar.kind === "user" && typeof avatar.avatar === "string" ? ChatList.AvatarRules.resolveAvatarSource(avatar.avatar) : ""
+                }
             }
             Component {
                 id: messageRow
@@ -352,6 +358,7 @@ Item {
                     quotedMessage: entry.row.quotedMessage ?? null
                     selected: entry.row.id === root.selectedId
                     avatarDelegate: chatAvatar
+                    resolveAvatar: key => typeof key === "string" ? ChatList.AvatarRules.resolveAvatarSource(key) : ""
                     onLongPress: anchor => root.menuRequested(entry.row, anchor)
                     onAction: (resolved, item) => root.cardAction(resolved, item)
                 }

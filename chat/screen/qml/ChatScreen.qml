@@ -176,7 +176,9 @@ FocusScope {
         title: root.titleText()
         phase: chat.phase
         wsStatus: chat.wsStatus
-        pictureName: root.titleText()
+        members: island.found && island.members.length > 0 ? island.members : chat.participants
+        agentAvatar: root.agentAvatar !== "" ? root.agentAvatar : null
+        agentName: root.agent && root.agent.displayName ? root.agent.displayName : I18n.t("chat.aiName")
         onBack: Router.back()
         onOpenSettings: Router.push((root.isPrivate ? "/dm/" : "/group/") + root.conversationId)
     }
