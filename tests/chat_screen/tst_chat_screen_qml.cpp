@@ -4,6 +4,8 @@
 #include "chat/messages/BubbleImage.h"
 #include "chat/messages/CardTracker.h"
 #include "chat/screen/ChatIslandServices.h"
+#include "chat/ui/AlertDialogStore.h"
+#include "chat/ui/ToastStore.h"
 #include "core/HttpClient.h"
 #include "core/LocalStorage.h"
 #include "core/analytics/Analytics.h"
@@ -43,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <functional>
 #include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(Kelo_ChatScreenPlugin)
@@ -245,7 +248,11 @@ struct World {
                   co_return kelo::spaces::PairStatus {QStringLiteral("PENDING"), QStringLiteral("S2"),
                       QStringLiteral("K7QX"), QStringLiteral("w1"), {}, {}};
               },
-              {}})
+              [this](QString spaceNo, kelo::spaces::GameplayEvent event) -> QCoro::Task<> {
+                  reports << QStringList {spaceNo, event.conversationId, event.gameplayType, event.action,
+                      event.clientEventId.value_or(QString())};
+                  co_return;
+              }})
     {
         session.set(QString::fromLatin1(SESSION_AUTHED), QStringLiteral("u-1"), QStringLiteral("t"));
         const auto me = person(
@@ -335,7 +342,10 @@ struct World {
     kelo::frame::Router router {QStringLiteral("/")};
     kelo::chat::CardTracker cards;
     QStringList pairStatusAsked;
+    QList<QStringList> reports; // gameplay reports: space, conversation, type, action, client event id
     kelo::chat::ChatIslandServices islandServices;
+    kelo::ui::ToastStore toasts;
+    kelo::ui::AlertDialogStore alerts;
 };
 
 struct Screen {
@@ -350,6 +360,8 @@ struct Screen {
         kelo::provideQmlSingleton(engine, &world.i18n);
         kelo::provideQmlSingleton(engine, &world.cards);
         kelo::provideQmlSingleton(engine, &world.islandServices);
+        kelo::provideQmlSingleton(engine, &world.toasts);
+        kelo::provideQmlSingleton(engine, &world.alerts);
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setInitialProperties({{QStringLiteral("params"),
             QVariantMap {{QStringLiteral("conversationId"), conversationId}, {QStringLiteral("kind"), kind}}}});
@@ -400,6 +412,33 @@ QString texts(QQuickItem *root, const QString &name)
         }
     }
     return out.join(QLatin1Char('|'));
+}
+
+// The texts of the message rows shown.
+QStringList rowTexts(QQuickItem *root)
+{
+    QList<QQuickItem *> all;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName().startsWith(QLatin1String("messageRow-")) && item->isVisible()) {
+            all.append(item);
+        }
+        for (QQuickItem *child : item->childItems()) {
+            walk(child);
+        }
+    };
+    walk(root);
+    QStringList out;
+    for (QQuickItem *item : all) {
+        out << item->property("text").toString();
+    }
+    return out;
+}
+
+void click(QQuickView &view, QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
+{
+    QVERIFY(item);
+    QTest::mouseClick(
+        &view, button, Qt::NoModifier, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 void save(QQuickView &view, const QString &name)
@@ -507,6 +546,65 @@ private slots:
             failed->mapToScene(QPointF(failed->width() / 2, failed->height() / 2)).toPoint());
         QTest::qWait(100);
         QVERIFY(!find(screen.root(), QStringLiteral("menu-copy")));
+    }
+
+    // Recall asks first; the outcome of the request shows as a toast (here the service is out of
+    // reach: "network").
+    void recallAsksFirstAndToastsTheOutcome()
+    {
+        World world;
+        world.fillGroup(QStringLiteral("http://127.0.0.1:9/x.png"), QStringLiteral("http://127.0.0.1:9/x.m4a"));
+        auto &messages = world.api.messages[QStringLiteral("g1")];
+        Thread extra(QStringLiteral("g1"));
+        ImMessage mine = extra.text(QStringLiteral("m8"), QStringLiteral("p-me"), QStringLiteral("Typo hre"));
+        mine.conversationSeq = double(messages.size() + 1);
+        mine.serverReceivedAt = QDateTime::currentDateTimeUtc().addSecs(-10).toString(Qt::ISODateWithMs);
+        messages.append(mine);
+        Screen screen(world, QStringLiteral("g1"), QStringLiteral("group"));
+        QVERIFY2(screen.root(), qPrintable(screen.errors()));
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("messageRow-m8")));
+
+        click(screen.view, find(find(screen.root(), QStringLiteral("messageRow-m8")), QStringLiteral("bubbleBody")),
+            Qt::RightButton);
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("menu-recall")));
+        click(screen.view, find(screen.root(), QStringLiteral("menu-recall")));
+        QTRY_VERIFY(world.alerts.isShown());
+        QCOMPARE(world.alerts.headline(), QStringLiteral("Recall this message?"));
+        const QVariantList buttons = world.alerts.buttonList();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons.at(1).toMap().value(QStringLiteral("style")).toString(), QStringLiteral("destructive"));
+        QVERIFY(world.toasts.message().isEmpty());
+        world.alerts.press(1);
+        QTRY_COMPARE(world.toasts.message(), QStringLiteral("Recall failed. Please try again"));
+        QVERIFY(find(screen.root(), QStringLiteral("messageRow-m8"))); // still there, not recalled
+    }
+
+    // A card entry that says something sends its text; the guide entry is also reported for the
+    // island. A dimmed entry does nothing.
+    void cardEntriesAct()
+    {
+        World world;
+        world.fillGroup(QStringLiteral("http://127.0.0.1:9/x.png"), QStringLiteral("http://127.0.0.1:9/x.m4a"));
+        Screen screen(world, QStringLiteral("g1"), QStringLiteral("group"));
+        QVERIFY2(screen.root(), qPrintable(screen.errors()));
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("messageRow-m6")));
+        QList<QQuickItem *> entries;
+        collect(find(screen.root(), QStringLiteral("messageRow-m6")), QStringLiteral("ticketItem"), entries);
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(!rowTexts(screen.root()).contains(QStringLiteral("Let's adopt Rova")));
+
+        click(screen.view, entries.at(1)); // "Somewhere else": an unknown action
+        QTest::qWait(100);
+        QVERIFY(world.reports.isEmpty());
+        QCOMPARE(world.sink->propsOf(QStringLiteral("chat_first_meet_card_entry_click")).size(), 0);
+
+        click(screen.view, entries.at(0)); // "Adopt the octopus": say
+        QTRY_VERIFY(rowTexts(screen.root()).contains(QStringLiteral("Let's adopt Rova")));
+        QCOMPARE(world.reports.size(), 1);
+        const QStringList report = world.reports.first();
+        QCOMPARE(report.mid(0, 4), QStringList({"S1", "g1", "adopt_octopus", "triggered"}));
+        QVERIFY(!report.at(4).isEmpty());
+        QCOMPARE(world.sink->propsOf(QStringLiteral("chat_first_meet_card_entry_click")).size(), 1);
     }
 
     void privateChatLeavesOtherPeopleOut()
