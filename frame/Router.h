@@ -48,8 +48,6 @@ private:
 // Exposed to QML as the singleton `Router` (the composition root provides it).
 class Router : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(kelo::frame::RouteStackModel *stack READ stack CONSTANT)
     Q_PROPERTY(int depth READ depth NOTIFY changed)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
@@ -99,6 +97,19 @@ private:
     RouteStackModel m_stack;
     QString m_inviteHost;
     int m_nextKey = 1;
+};
+
+// QML's `Router` singleton, always the instance create() picks. It is registered through this
+// wrapper because Qt 6.4 constructs a singleton type that has a default constructor by itself and
+// never calls its create(), which would leave QML with an object of its own.
+struct RouterQml {
+    Q_GADGET
+    QML_FOREIGN(kelo::frame::Router)
+    QML_NAMED_ELEMENT(Router)
+    QML_SINGLETON
+
+public:
+    static Router *create(QQmlEngine *qml, QJSEngine *js) { return Router::create(qml, js); }
 };
 
 } // namespace kelo::frame

@@ -13,8 +13,6 @@ namespace kelo::frame {
 // Exposed to QML as the singleton `ScreenRegistry`.
 class ScreenRegistry : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
 public:
     explicit ScreenRegistry(QObject *parent = nullptr);
@@ -28,6 +26,19 @@ public:
 
 private:
     QHash<QString, QUrl> m_urls;
+};
+
+// QML's `ScreenRegistry` singleton, always the instance create() picks. It is registered through this
+// wrapper because Qt 6.4 constructs a singleton type that has a default constructor by itself and
+// never calls its create(), which would leave QML with an object of its own.
+struct ScreenRegistryQml {
+    Q_GADGET
+    QML_FOREIGN(kelo::frame::ScreenRegistry)
+    QML_NAMED_ELEMENT(ScreenRegistry)
+    QML_SINGLETON
+
+public:
+    static ScreenRegistry *create(QQmlEngine *qml, QJSEngine *js) { return ScreenRegistry::create(qml, js); }
 };
 
 } // namespace kelo::frame

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -30,8 +31,6 @@ struct AlertRequest {
 // dismisses the dialog and then runs the button's action.
 class AlertDialogStore : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool shown READ isShown NOTIFY requestChanged)
     // The headline and the body line of the shown request (see alertText).
     Q_PROPERTY(QString headline READ headline NOTIFY requestChanged)
@@ -65,6 +64,19 @@ signals:
 
 private:
     std::optional<AlertRequest> m_request;
+};
+
+// QML's `AlertDialogStore` singleton, always the instance create() picks. It is registered through this
+// wrapper because Qt 6.4 constructs a singleton type that has a default constructor by itself and
+// never calls its create(), which would leave QML with an object of its own.
+struct AlertDialogStoreQml {
+    Q_GADGET
+    QML_FOREIGN(kelo::ui::AlertDialogStore)
+    QML_NAMED_ELEMENT(AlertDialogStore)
+    QML_SINGLETON
+
+public:
+    static AlertDialogStore *create(QQmlEngine *qml, QJSEngine *js) { return AlertDialogStore::create(qml, js); }
 };
 
 // Shows `request` as the alert dialog.

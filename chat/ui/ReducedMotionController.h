@@ -2,6 +2,7 @@
 
 #include <QDBusVariant>
 #include <QObject>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -17,8 +18,6 @@ namespace kelo::ui {
 // through its change notifications; where nothing reports a setting, motion is on.
 class ReducedMotionController : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool reducedMotion READ reducedMotion WRITE setReducedMotion NOTIFY reducedMotionChanged)
 
 public:
@@ -47,6 +46,22 @@ private:
     void followPortal();
 
     bool m_reducedMotion = false;
+};
+
+// QML's `ReducedMotionController` singleton, always the instance create() picks. It is registered through this
+// wrapper because Qt 6.4 constructs a singleton type that has a default constructor by itself and
+// never calls its create(), which would leave QML with an object of its own.
+struct ReducedMotionControllerQml {
+    Q_GADGET
+    QML_FOREIGN(kelo::ui::ReducedMotionController)
+    QML_NAMED_ELEMENT(ReducedMotionController)
+    QML_SINGLETON
+
+public:
+    static ReducedMotionController *create(QQmlEngine *qml, QJSEngine *js)
+    {
+        return ReducedMotionController::create(qml, js);
+    }
 };
 
 } // namespace kelo::ui

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -13,8 +14,6 @@ namespace kelo::ui {
 // The one transient toast: `show` replaces whatever is shown and starts a fresh hide timer.
 class ToastStore : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     // The text shown, or empty when no toast is up.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool shown READ isShown NOTIFY messageChanged)
@@ -42,6 +41,19 @@ private:
     QTimer m_hideTimer;
     QString m_message;
     bool m_shown = false;
+};
+
+// QML's `ToastStore` singleton, always the instance create() picks. It is registered through this
+// wrapper because Qt 6.4 constructs a singleton type that has a default constructor by itself and
+// never calls its create(), which would leave QML with an object of its own.
+struct ToastStoreQml {
+    Q_GADGET
+    QML_FOREIGN(kelo::ui::ToastStore)
+    QML_NAMED_ELEMENT(ToastStore)
+    QML_SINGLETON
+
+public:
+    static ToastStore *create(QQmlEngine *qml, QJSEngine *js) { return ToastStore::create(qml, js); }
 };
 
 // Shows `message` as the toast.
