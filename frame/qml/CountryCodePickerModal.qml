@@ -124,24 +124,9 @@ BottomSheet {
             section.property: "sectionKey"
             section.criteria: ViewSection.FullString
             section.labelPositioning: ViewSection.InlineLabels | ViewSection.CurrentLabelAtStart
-            section.delegate: Rectangle {
-                id: sectionLabel
-
-                required property string section
-
-                width: ListView.view.width
-                height: 28
-                color: Theme.color.bgApp
-
-                Text {
-                    x: Theme.space.s3
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: sectionLabel.section
-                    font.pixelSize: Theme.fontSize.xs
-                    font.weight: Theme.weight.bold
-                    color: Theme.color.textTertiary
-                }
-            }
+            // A component of its own file: Qt 6.4 cannot create a section label from a component
+            // bound to this file's context. The list is its parent, which keeps it alive.
+            section.delegate: Qt.createComponent("CountrySectionLabel.qml", Component.PreferSynchronous, list)
             // Dragging the list puts the keyboard away from the search field.
             onMovementStarted: list.forceActiveFocus()
             Keys.onReturnPressed: {

@@ -5,7 +5,8 @@ import Kelo.Frame
 
 // What the window shows: a spinner until consent, fonts and session are settled (with the privacy
 // dialog over it when consent is required), then the route stack with the application's overlays.
-Item {
+// A focus scope, so the keyboard focus the window gives it reaches the screen on top of the stack.
+FocusScope {
     id: root
 
     readonly property string phase: RootLayoutController.phase
