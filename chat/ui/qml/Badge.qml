@@ -44,6 +44,12 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: root.label
 
+    // The application's default face, for labels that do not ask for the pixel one (an empty family
+    // would resolve to a serif face).
+    FontMetrics {
+        id: systemFont
+    }
+
     Rectangle {
         anchors.fill: parent
         radius: root.variant === "pixel" ? Theme.radius.xs : Math.min(Theme.radius.pill, height / 2)
@@ -73,12 +79,13 @@ Item {
             color: root.textColor
         }
         Text {
+            objectName: "badgeLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
             color: root.textColor
             font.pixelSize: root.small ? Theme.fontSize.xxs : Theme.fontSize.xs
             font.weight: Theme.weight.bold
-            font.family: root.variant === "pixel" ? Theme.fontFamily.pixel : ""
+            font.family: root.variant === "pixel" ? Theme.fontFamily.pixel : systemFont.font.family
             font.letterSpacing: root.variant === "pixel" ? 0.5 : 0
         }
     }

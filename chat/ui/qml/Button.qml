@@ -90,6 +90,12 @@ PressableScale {
     Accessible.name: root.label
     Accessible.description: root.busy ? "busy" : ""
 
+    // The application's default face, for labels that do not ask for the pixel one (an empty family
+    // would resolve to a serif face).
+    FontMetrics {
+        id: systemFont
+    }
+
     Item {
         anchors.fill: parent
 
@@ -139,12 +145,13 @@ PressableScale {
                 color: root.textColor
             }
             Text {
+                objectName: "buttonLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.label
                 color: root.textColor
                 font.pixelSize: root.labelSize
                 font.weight: Theme.weight.bold
-                font.family: root.pixel ? Theme.fontFamily.pixel : ""
+                font.family: root.pixel ? Theme.fontFamily.pixel : systemFont.font.family
                 font.letterSpacing: root.pixel ? 1 : 0
                 elide: Text.ElideRight
                 width: root.block ? Math.max(0, Math.min(implicitWidth, root.width - 2 * root.sidePadding)) : implicitWidth

@@ -31,6 +31,12 @@ FocusScope {
     // What the hidden field announces to assistive technology; the placeholder unless given.
     property string accessibleName: root.placeholder
 
+    // The application's default face, for labels that do not ask for the pixel one (an empty family
+    // would resolve to a serif face).
+    FontMetrics {
+        id: systemFont
+    }
+
     Row {
         spacing: root.cellGap
 
@@ -53,6 +59,7 @@ FocusScope {
                                                                                 : Theme.color.borderDefault)
 
                 Text {
+                    objectName: "cellText"
                     anchors.centerIn: parent
                     text: cell.index < root.value.length ? root.value.charAt(cell.index) : (root.placeholder.length
                                                                                             > cell.index
@@ -61,7 +68,7 @@ FocusScope {
                     color: cell.index < root.value.length ? Theme.color.textPrimary : Theme.color.textPlaceholder
                     font.pixelSize: 26
                     font.weight: Font.ExtraBold
-                    font.family: root.isCode ? Theme.fontFamily.pixel : ""
+                    font.family: root.isCode ? Theme.fontFamily.pixel : systemFont.font.family
                 }
 
                 Rectangle {

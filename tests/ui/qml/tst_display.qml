@@ -38,6 +38,14 @@ Item {
         IslandBubbles {}
     }
 
+    // A text without a family: the face every label of the kit should share unless it asks for
+    // the pixel one.
+    Text {
+        id: plainText
+
+        text: "0"
+    }
+
     TestCase {
         name: "Display"
         when: windowShown
@@ -122,7 +130,8 @@ Item {
             const body = fade.children[0];
             verify(body.opacity < 1);
             tryCompare(body, "opacity", 1, 2000);
-            compare(body.y, 0);
+            // Both values run on the same clock but land on separate frames under load.
+            tryCompare(body, "y", 0, 500);
 
             ReducedMotionController.reducedMotion = true;
             const still = createTemporaryObject(fadeComponent, top);
@@ -175,6 +184,50 @@ Item {
             const start = first.y;
             tryVerify(() => first.y < start - 5, 3000);
             verify(!bubbles.enabled);
+        }
+
+        function test_typeface_data() {
+            return [{
+                    "tag": "otp cell",
+                    "qml": "CellsInput { width: 300; variant: \"otp\"; value: \"12\" }",
+                    "name": "cellText",
+                    "pixel": false
+                }, {
+                    "tag": "code cell",
+                    "qml": "CellsInput { width: 300; variant: \"code\"; value: \"AB\" }",
+                    "name": "cellText",
+                    "pixel": true
+                }, {
+                    "tag": "button",
+                    "qml": "Button { width: 300; label: \"Save\" }",
+                    "name": "buttonLabel",
+                    "pixel": false
+                }, {
+                    "tag": "pixel button",
+                    "qml": "Button { width: 300; label: \"Save\"; variant: \"pixel\" }",
+                    "name": "buttonLabel",
+                    "pixel": true
+                }, {
+                    "tag": "badge",
+                    "qml": "Badge { label: \"New\" }",
+                    "name": "badgeLabel",
+                    "pixel": false
+                }, {
+                    "tag": "pixel badge",
+                    "qml": "Badge { label: \"New\"; variant: \"pixel\" }",
+                    "name": "badgeLabel",
+                    "pixel": true
+                }];
+        }
+
+        function test_typeface(data) {
+            const item = createTemporaryQmlObject("import Kelo.Ui\n" + data.qml, top);
+            const texts = findChildrenNamed(item, data.name);
+            // An empty text is never laid out, so only the ones showing a character say their face.
+            const shown = texts.filter(text => text.text.length > 0);
+            verify(shown.length > 0);
+            for (const text of shown)
+                compare(text.fontInfo.family, data.pixel ? "Silkscreen" : plainText.fontInfo.family);
         }
 
         function findChildrenNamed(item, name) {
