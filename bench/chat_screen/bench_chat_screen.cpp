@@ -378,11 +378,24 @@ int main(int argc, char **argv)
     const double scrollMs = double(total.nsecsElapsed()) / 1e6;
     const Summary s = summarize(frames);
 
+    // The same chat opened again in a new window: what the program's first start up (fonts, the
+    // graphics context, the first QML types) no longer adds.
+    view.close();
+    QQuickView again;
+    world.provideTo(*again.engine());
+    again.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    again.setResizeMode(QQuickView::SizeRootObjectToView);
+    again.resize(480, 760);
+    const Opened reopened = openScreen(again);
+
     std::printf("chat screen, %d messages in the cache (%d list rows), window %dx%d, %s\n", count, rows, view.width(),
         view.height(), qPrintable(QGuiApplication::platformName()));
     std::printf("  cache filled in %.1f ms\n", fillMs);
-    std::printf("  screen created to first frame: %.1f ms; to the first frame with the list: %.1f ms\n",
+    std::printf("  first open in the process: screen created to first frame %.1f ms, to the first frame with the "
+                "list %.1f ms\n",
         opened.firstFrameMs, opened.listShownMs);
+    std::printf("  second open, new window: to first frame %.1f ms, to the first frame with the list %.1f ms\n",
+        reopened.firstFrameMs, reopened.listShownMs);
     std::printf("  scrolled newest to oldest in %lld frames of %.0f points (%.1f s): median %.2f ms, p95 %.2f ms, "
                 "max %.2f ms%s\n",
         qsizetype(frames.size()), step, scrollMs / 1000, s.median, s.p95, s.max,

@@ -90,22 +90,43 @@ private slots:
     void olderPageOf100Into5000()
     {
         BigChat chat;
-        int lowest = 1;
-        int rounds = 0;
-        QBENCHMARK
-        {
-            // Pages below seq 1 keep the ids unique; the sequence numbers only need to be lower.
+        // Pages below seq 1 keep the ids unique; the sequence numbers only need to be lower. Built
+        // ahead (more on demand) so the rounds measure the merge and the model, not the records.
+        auto pageBelow = [](int lowest) {
             MessageList page;
             page.reserve(100);
             for (int seq = lowest - 100; seq < lowest; ++seq) {
                 page.append(message(seq));
             }
-            lowest -= 100;
-            chat.cache.appendOlder(QStringLiteral("c1"), page);
+            return page;
+        };
+        QList<MessageList> pages;
+        for (int lowest = 1; pages.size() < 256; lowest -= 100) {
+            pages.append(pageBelow(lowest));
+        }
+        int rounds = 0;
+        QBENCHMARK
+        {
+            if (rounds == pages.size()) {
+                pages.append(pageBelow(1 - 100 * rounds));
+            }
+            chat.cache.appendOlder(QStringLiteral("c1"), pages.at(rounds));
             ++rounds;
         }
         QCOMPARE(chat.model.count(), 5000 + 100 * rounds);
-        QCOMPARE(chat.model.messages().first().conversationSeq, double(lowest));
+        QCOMPARE(chat.model.messages().first().conversationSeq, double(1 - 100 * rounds));
+    }
+
+    // Opening the chat: the model filled from the cache's shown list (window and older pages).
+    void openChatOf5000()
+    {
+        BigChat chat;
+        QBENCHMARK
+        {
+            ChatMessageModel model;
+            model.sync(chat.cache.shownMessages(QStringLiteral("c1")));
+            QCOMPARE(model.count(), 5000);
+        }
     }
 
     // For comparison: the same updates as a whole-list sync, which compares every row.

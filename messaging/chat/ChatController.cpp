@@ -10,6 +10,7 @@
 #include "shell/Async.h"
 #include "shell/QmlSingleton.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kelo::messaging {
@@ -341,9 +342,12 @@ void ChatController::aiReplyCheck(const QString &conversationId)
         const auto cached = d.cache.participants(conversationId);
         agents = agentIdsOf(cached ? cached->participants : QList<core::ImParticipantItem>());
     }
-    for (const auto &message : list) {
-        if (message.senderParticipantId && agents.contains(*message.senderParticipantId)
-            && message.conversationSeq > entry->sinceSeq) {
+    // The list is ascending: only the messages after the typing started are looked at.
+    const auto after = std::upper_bound(list.cbegin(), list.cend(), entry->sinceSeq,
+        [](double seq, const core::ImMessage &message) { return seq < message.conversationSeq; });
+    for (auto it = after; it != list.cend(); ++it) {
+        const core::ImMessage &message = *it;
+        if (message.senderParticipantId && agents.contains(*message.senderParticipantId)) {
             core::reportChatAiReply(d.analytics,
                 {conversationId, message.messageId, message.conversationSeq, messageText(message),
                     d.clock.nowMs() - entry->startedAt});
