@@ -282,7 +282,10 @@ Rectangle {
                 id: entry
 
                 required property var modelData
+                // (itemEnabled holds the host's function.)
+                // qmllint disable
                 readonly property bool usable: root.itemEnabled(entry.modelData) === true
+                // qmllint enable
 
                 objectName: "ticketItem"
                 width: body.width

@@ -16,7 +16,12 @@ Item {
     readonly property var rows: root.block.rows ?? []
     readonly property var aligns: root.block.aligns ?? []
     // Every row, the header first.
-    readonly property var allRows: [root.header].concat(root.rows)
+    readonly property var allRows: {
+        const out = [root.header];
+        for (let i = 0; i < root.rows.length; ++i)
+            out.push(root.rows[i]);
+        return out;
+    }
     // The width of each column: its widest cell, at least 84.
     property var columnWidths: []
     readonly property real tableWidth: root.columnWidths.reduce((sum, w) => sum + w, 0) + 2
@@ -133,7 +138,10 @@ Item {
                         text: cellText.text
                         textFormat: Text.RichText
                         font: cellText.font
+                        // Qt.callLater is a method of the Qt object, which qmllint cannot tell.
+                        // qmllint disable
                         onImplicitWidthChanged: Qt.callLater(root.measure)
+                        // qmllint enable
                     }
                 }
             }
@@ -148,5 +156,7 @@ Item {
         }
     }
 
+    // qmllint disable
     Component.onCompleted: Qt.callLater(root.measure)
+    // qmllint enable
 }

@@ -171,6 +171,10 @@ Item {
 
     Connections {
         target: root.rows
+        // Every row is new: the held one may be reused for another.
+        function onModelReset() {
+            root.heldRow = null;
+        }
         function onNewestRowIdChanged() {
             root.onNewestChanged();
         }
