@@ -192,33 +192,37 @@ private slots:
         QTest::addColumn<QStringList>("signalsSeen");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("withQuotes"); // q3 and q6 quote m1 (in place of m3 and m6)
+        // The cache cannot describe the change: the model compares the whole list.
+        QTest::addColumn<bool>("wholeList");
 
         // Window m5..m7, older pages m1..m3.
         QTest::newRow("a new message") << CacheStep([](MessageCacheStore &c) { c.mergeDelta(C1, {msg("m8", 8)}); })
                                        << QStringList {"insert 6-6"}
-                                       << QStringList {"m1@1", "m2@2", "m3@3", "m5@5", "m6@6", "m7@7", "m8@8"} << false;
+                                       << QStringList {"m1@1", "m2@2", "m3@3", "m5@5", "m6@6", "m7@7", "m8@8"} << false
+                                       << false;
         QTest::newRow("a catch-up page: same, changed and new records")
             << CacheStep([](MessageCacheStore &c) {
                    c.mergeDelta(C1, {msg("m6", 6), msg("m7", 7, "edited"), msg("m8", 8), msg("m9", 9)});
                })
             << QStringList {"change 5", "insert 6-7"}
-            << QStringList {"m1@1", "m2@2", "m3@3", "m5@5", "m6@6", "m7@7:edited", "m8@8", "m9@9"} << false;
+            << QStringList {"m1@1", "m2@2", "m3@3", "m5@5", "m6@6", "m7@7:edited", "m8@8", "m9@9"} << false << false;
         QTest::newRow("a window record replacing one of the older pages")
             << CacheStep([](MessageCacheStore &c) { c.mergeDelta(C1, {msg("m2", 2, "from the window")}); })
             << QStringList {"change 1"} << QStringList {"m1@1", "m2@2:from the window", "m3@3", "m5@5", "m6@6", "m7@7"}
-            << false;
+            << false << false;
         QTest::newRow("an older page overlapping the pages and the window")
             << CacheStep([](MessageCacheStore &c) {
                    c.appendOlder(C1, {msg("m0", 0.5), msg("m1", 1, "refetched"), msg("m5", 5, "stale copy")});
                })
             << QStringList {"change 0", "insert 0-0"}
-            << QStringList {"m0@0.5", "m1@1:refetched", "m2@2", "m3@3", "m5@5", "m6@6", "m7@7"} << false;
+            << QStringList {"m0@0.5", "m1@1:refetched", "m2@2", "m3@3", "m5@5", "m6@6", "m7@7"} << false << false;
         QTest::newRow("a message between the pages and the window")
             << CacheStep([](MessageCacheStore &c) { c.mergeDelta(C1, {msg("m4", 4)}); }) << QStringList {"insert 3-3"}
-            << QStringList {"m1@1", "m2@2", "m3@3", "m4@4", "m5@5", "m6@6", "m7@7"} << false;
+            << QStringList {"m1@1", "m2@2", "m3@3", "m4@4", "m5@5", "m6@6", "m7@7"} << false << false;
         QTest::newRow("a recall in the older pages")
             << CacheStep([](MessageCacheStore &c) { c.mergeMessage(C1, recalled(msg("m2", 2))); })
-            << QStringList {"change 1"} << QStringList {"m1@1", "m2@2:", "m3@3", "m5@5", "m6@6", "m7@7"} << false;
+            << QStringList {"change 1"} << QStringList {"m1@1", "m2@2:", "m3@3", "m5@5", "m6@6", "m7@7"} << false
+            << false;
         QTest::newRow("a recall refreshes the quotes of both lists")
             << CacheStep([](MessageCacheStore &c) {
                    auto source = recalled(msg("m1", 1));
@@ -226,13 +230,13 @@ private slots:
                    c.recomputeQuotes(C1, source);
                })
             << QStringList {"change 0", "change 4", "change 2"}
-            << QStringList {"m1@1:", "m2@2", "q3@3", "m5@5", "q6@6", "m7@7"} << true;
+            << QStringList {"m1@1:", "m2@2", "q3@3", "m5@5", "q6@6", "m7@7"} << true << false;
         QTest::newRow("a record that moved: the whole list again")
             << CacheStep([](MessageCacheStore &c) { c.mergeMessage(C1, msg("m5", 7.5)); }) << QStringList {"reset"}
-            << QStringList {"m1@1", "m2@2", "m3@3", "m6@6", "m7@7", "m5@7.5"} << false;
+            << QStringList {"m1@1", "m2@2", "m3@3", "m6@6", "m7@7", "m5@7.5"} << false << true;
         QTest::newRow("older pages dropped")
             << CacheStep([](MessageCacheStore &c) { c.setOlder(C1, {}); }) << QStringList {"remove 0-2"}
-            << QStringList {"m5@5", "m6@6", "m7@7"} << false;
+            << QStringList {"m5@5", "m6@6", "m7@7"} << false << true;
     }
 
     void modelFollowsTheCache()
@@ -244,9 +248,13 @@ private slots:
         ChatMessageModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         // As an open chat's controller follows its conversation.
+        int wholeListReads = 0;
         connect(&cache, &MessageCacheStore::conversationChanged, &model,
             [&](const QString &id, const MessageList &changed) {
-                model.applyChange(changed, [&] { return cache.shownMessages(id); });
+                model.applyChange(changed, [&] {
+                    ++wholeListReads;
+                    return cache.shownMessages(id);
+                });
             });
         QFETCH(bool, withQuotes);
         const bool quotes = withQuotes;
@@ -255,8 +263,12 @@ private slots:
         QVERIFY(sameRows(model.messages(), cache.shownMessages(C1)));
 
         SignalLog log(model);
+        wholeListReads = 0;
         action(cache);
         QCOMPARE(log.seen, signalsSeen);
+        // Only a change the cache cannot describe makes the model compare the whole list.
+        QFETCH(bool, wholeList);
+        QCOMPARE(wholeListReads, wholeList ? 1 : 0);
         QCOMPARE(describe(model.messages()), shown);
         QVERIFY(sameRows(model.messages(), cache.shownMessages(C1)));
     }
