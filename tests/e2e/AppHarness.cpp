@@ -90,13 +90,16 @@ AppHarness::~AppHarness()
     m_services.reset();
 }
 
-QString AppHarness::start(const QUrl &apiBase)
+QString AppHarness::start(const QUrl &apiBase, const QUrl &wsUrl)
 {
     if (!m_dir.isValid()) {
         return QStringLiteral("no temporary directory: ") + m_dir.errorString();
     }
     app::AppServicesOptions options;
     options.apiBaseUrl = apiBase.toString(QUrl::StripTrailingSlash);
+    if (wsUrl.isValid()) {
+        options.wsUrl = wsUrl.toString();
+    }
     options.storagePath = m_dir.filePath(QStringLiteral("storage.json"));
     options.sessionInMemory = true;
     options.analyticsSink = m_sink;

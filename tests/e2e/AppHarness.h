@@ -60,9 +60,10 @@ public:
     AppHarness(const AppHarness &) = delete;
     AppHarness &operator=(const AppHarness &) = delete;
 
-    // Builds the services with requests going to `apiBase`, starts them, loads the root, shows the
-    // window and waits until it is exposed and active. Empty on success, otherwise what went wrong.
-    QString start(const QUrl &apiBase);
+    // Builds the services with requests going to `apiBase` (and the realtime connection to `wsUrl`
+    // when given), starts them, loads the root, shows the window and waits until it is exposed and
+    // active. Empty on success, otherwise what went wrong.
+    QString start(const QUrl &apiBase, const QUrl &wsUrl = {});
 
     app::AppServices &services();
     QQuickWindow *window() const { return m_window; }

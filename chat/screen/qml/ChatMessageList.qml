@@ -223,20 +223,6 @@ Item {
         }
 
         // qmllint disable unqualified
-        footer: Item {
-            width: list.width
-            height: root.loadingOlder ? 36 : 0
-
-            Spinner {
-                objectName: "olderSpinner"
-                anchors.centerIn: parent
-                visible: root.loadingOlder
-                size: 18
-                color: Theme.palette.violet.s500
-            }
-        }
-        footerPositioning: ListView.InlineFooter
-
         // One delegate per row; what it draws follows the row's kind. The row components reach the
         // delegate and the list by id (a Loader cannot take bound components).
         delegate: Loader {
@@ -327,7 +313,8 @@ Item {
                 MessageBubble {
                     objectName: "messageRow-" + entry.row.id
                     width: list.width
-                    role: entry.row.role
+                    // (A reused delegate may see its next row before its next kind.)
+                    role: entry.row.role ?? "user"
                     name: entry.row.name ?? ""
                     avatar: entry.row.role === "ai" && !entry.row.avatar ? root.agentAvatar : (entry.row.avatar ?? null)
                     failed: !!entry.row.failed
@@ -368,5 +355,17 @@ Item {
                 }
             }
         }
+    }
+
+    // While an older page loads, a spinner floats over the top of the rows. It is not part of the
+    // list's content, so showing and hiding it moves no row.
+    Spinner {
+        objectName: "olderSpinner"
+        anchors.top: parent.top
+        anchors.topMargin: Theme.space.s2
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: root.loadingOlder
+        size: 18
+        color: Theme.palette.violet.s500
     }
 }

@@ -1,0 +1,276 @@
+// The whole application chatting against a devserver: the island's group with the partner and Rova,
+// messages from the partner over the socket, the private chat with Rova, and older pages while the
+// reader scrolls up.
+#include "app/AppServices.h"
+#include "frame/Router.h"
+#include "tests/chat_session/ChatTestSupport.h"
+#include "tests/e2e/AppHarness.h"
+#include "tests/support/DevServerProcess.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace kelo;
+
+namespace {
+
+constexpr int kNetwork = e2e::AppHarness::kNetworkTimeoutMs;
+// Rova shows its typing row this long before each reply.
+constexpr int kAgentDelayMs = 1500;
+
+QQuickItem *findBelow(QQuickItem *item, const QString &name)
+{
+    if (item == nullptr) {
+        return nullptr;
+    }
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (child->objectName() == name && child->isVisible()) {
+            return child;
+        }
+        if (QQuickItem *found = findBelow(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The shown message row nearest the middle of the list's view (the row a reader looks at).
+QQuickItem *middleRow(QQuickItem *list)
+{
+    const qreal middle = list->mapToScene(QPointF(0, list->height() / 2)).y();
+    QQuickItem *top = nullptr;
+    const auto distance
+        = [middle](QQuickItem *row) { return qAbs(row->mapToScene(QPointF(0, row->height() / 2)).y() - middle); };
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        const auto children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (child->objectName().startsWith(QLatin1String("messageRow-")) && child->isVisible()
+                && (top == nullptr || distance(child) < distance(top))) {
+                top = child;
+            }
+            walk(child);
+        }
+    };
+    walk(list);
+    return top;
+}
+
+// Whether the list's newest row is the agent's typing row. (Asked of the rows, not of the items: a
+// list that reuses its delegates keeps a released one, hidden from view, in its pool.)
+bool typingRowListed(QQuickItem *list)
+{
+    const auto *rows = list->property("model").value<QAbstractItemModel *>();
+    if (rows == nullptr || rows->rowCount() == 0) {
+        return false;
+    }
+    const int kindRole = rows->roleNames().key("kind", -1);
+    return rows->data(rows->index(0, 0), kindRole).toString() == QLatin1String("typing");
+}
+
+int countLines(const QByteArray &log, const QByteArray &needle)
+{
+    int count = 0;
+    for (const QByteArray &line : log.split('\n')) {
+        if (line.contains(needle)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Where a row ends in the window. Rows are laid out from the newest (bottom) end, so a row's bottom
+// edge is its place; a row may still grow upwards once its content is measured.
+qreal sceneBottom(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(0, item->height())).y();
+}
+
+} // namespace
+
+class TstE2eChat : public QObject {
+    Q_OBJECT
+
+    testing::DevServerProcess m_server {{true, kAgentDelayMs, QStringLiteral("246810"), {}, {}}};
+    chat_test::User m_jun;
+    std::unique_ptr<chat_test::Sender> m_junHand;
+    QString m_group;
+    std::unique_ptr<e2e::AppHarness> m_app;
+
+    // The newest messages of the group as the partner sees them, oldest first.
+    QList<core::ImMessage> newestInGroup(int count)
+    {
+        messaging::ImApi im(*m_jun.http);
+        messaging::FetchMessagesOptions page;
+        page.limit = count;
+        return kelo::waitFor(im.fetchMessages(m_group, page)).items;
+    }
+    core::ImMessage newestInGroup()
+    {
+        const auto items = newestInGroup(1);
+        return items.isEmpty() ? core::ImMessage {} : items.constLast();
+    }
+    // The id of a recent message whose text contains `text`, or "".
+    QString recentWithText(const QString &text)
+    {
+        const auto items = newestInGroup(10);
+        for (const core::ImMessage &message : items) {
+            if (message.displayPayload
+                && message.displayPayload->value(QStringLiteral("text")).toString().contains(text)) {
+                return message.messageId;
+            }
+        }
+        return {};
+    }
+
+    // Waits until Rova has answered everything sent so far (no new message for two reply delays).
+    void waitForQuietGroup()
+    {
+        QString last;
+        QElapsedTimer quietFor;
+        quietFor.start();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QString newest = newestInGroup().messageId;
+                if (newest != last) {
+                    last = newest;
+                    quietFor.restart();
+                }
+                return quietFor.elapsed() > 2 * kAgentDelayMs;
+            }(),
+            kNetwork);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        e2e::prepareTestProgram();
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        m_jun = chat_test::signIn(m_server, m_server.demoPhoneNumbers().at(1));
+        m_group = chat_test::conversationsOf(m_jun).group;
+        QVERIFY(!m_group.isEmpty());
+        m_junHand = std::make_unique<chat_test::Sender>(m_jun);
+        // More history than one page, so the chat has older pages to load.
+        m_junHand->sendMany(m_group, 130, QStringLiteral("history "));
+        waitForQuietGroup();
+
+        // One run of the application, signed in once (the service limits code requests per number).
+        m_app = std::make_unique<e2e::AppHarness>();
+        QCOMPARE(m_app->start(m_server.baseUrl(), m_server.wsUrl()), QString());
+        QCOMPARE(m_app->signIn(m_server.demoPhoneNumbers().at(0), m_server.otp()), QString());
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void groupChatEndToEnd()
+    {
+        e2e::AppHarness &app = *m_app;
+
+        // The Messages tab lists the island with its group and private rows.
+        QQuickItem *groupRow = app.waitVisible(QStringLiteral("groupRow"), kNetwork);
+        QVERIFY2(groupRow != nullptr, qPrintable(app.dumpTree()));
+        QVERIFY(app.waitVisible(QStringLiteral("privateRow")) != nullptr);
+        QVERIFY(!app.saveScreenshot(QStringLiteral("messages-list")).isEmpty());
+
+        // The group chat opens on its newest messages.
+        QVERIFY(app.click(groupRow));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app.services().router().currentPath(), QStringLiteral("/chat/group/") + m_group, 5000);
+        QQuickItem *list = app.waitVisible(QStringLiteral("chatList"), kNetwork);
+        QVERIFY2(list != nullptr, qPrintable(app.dumpTree()));
+        const QString newestBefore = newestInGroup().messageId;
+        QVERIFY(app.waitVisible(QStringLiteral("messageRow-") + newestBefore, kNetwork) != nullptr);
+
+        // Three quick texts leave as one batch.
+        const QByteArray logBefore = m_server.output();
+        QQuickItem *field = app.waitVisible(QStringLiteral("composerField"));
+        QVERIFY(app.click(field));
+        for (const QString &text :
+            {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("Rova, a table for the weekend")}) {
+            app.typeText(text);
+            app.pressKey(Qt::Key_Return);
+        }
+        // Rova types, then answers with a Markdown table.
+        QTRY_VERIFY_WITH_TIMEOUT(typingRowListed(list), kNetwork);
+        QVERIFY2(app.waitVisible(QStringLiteral("typingRow")) != nullptr, qPrintable(app.dumpTree()));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            countLines(m_server.output().mid(logBefore.size()), "POST /api/im/messages/sendBatch"), 1, kNetwork);
+        QCOMPARE(countLines(m_server.output().mid(logBefore.size()), "POST /api/im/messages/send "), 0);
+        QString replyId;
+        QTRY_VERIFY_WITH_TIMEOUT(!(replyId = recentWithText(QStringLiteral("| Day | Plan |"))).isEmpty(), kNetwork);
+        QQuickItem *replyRow = app.waitVisible(QStringLiteral("messageRow-") + replyId, kNetwork);
+        QVERIFY2(replyRow != nullptr, qPrintable(app.dumpTree()));
+        QTRY_VERIFY_WITH_TIMEOUT(findBelow(replyRow, QStringLiteral("markdownTable")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!typingRowListed(list), 5000);
+
+        // The partner's message arrives over the socket.
+        const core::ImMessage fromJun = m_junHand->send(m_group, QStringLiteral("Jun here, just landed"));
+        QVERIFY(app.waitVisible(QStringLiteral("messageRow-") + fromJun.messageId, kNetwork) != nullptr);
+        QVERIFY(!app.saveScreenshot(QStringLiteral("group-chat")).isEmpty());
+        waitForQuietGroup();
+    }
+
+    // Scrolling up in the group as a wheel does: the next older page is asked for near the oldest
+    // row and lands above the rows in view without moving the row the reader looks at.
+    void olderPageWithoutJump()
+    {
+        e2e::AppHarness &app = *m_app;
+        QQuickItem *list = app.visible(QStringLiteral("chatList"));
+        QVERIFY2(list != nullptr, qPrintable(app.dumpTree()));
+        QQuickItem *chatRows = list->parentItem();
+        const int loaded = list->property("count").toInt();
+        while (!chatRows->property("loadingOlder").toBool() && list->property("count").toInt() == loaded) {
+            const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+            const qreal y = list->property("contentY").toReal();
+            QVERIFY2(y > top, "reached the oldest row without asking for an older page");
+            list->setProperty("contentY", qMax(top, y - 120));
+            QVERIFY(QMetaObject::invokeMethod(list, "forceLayout"));
+        }
+        // (Laid out at once; the page's answer can only land once events run.)
+        QVERIFY(QMetaObject::invokeMethod(list, "forceLayout"));
+        QQuickItem *anchor = middleRow(list);
+        QVERIFY(anchor != nullptr);
+        const QString anchorName = anchor->objectName();
+        const qreal anchorBottom = sceneBottom(anchor);
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() > loaded, kNetwork);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->property("moving").toBool(), 5000);
+        QQuickItem *again = app.visible(anchorName);
+        QVERIFY2(again != nullptr, qPrintable(anchorName));
+        QVERIFY2(qAbs(sceneBottom(again) - anchorBottom) <= 1.0,
+            qPrintable(
+                QStringLiteral("%1 moved from %2 to %3").arg(anchorName).arg(anchorBottom).arg(sceneBottom(again))));
+    }
+
+    // Back on the Messages tab, the private chat with Rova.
+    void privateChatWithRova()
+    {
+        e2e::AppHarness &app = *m_app;
+        QVERIFY(app.click(app.visible(QStringLiteral("chatBack"))));
+        QTRY_COMPARE_WITH_TIMEOUT(app.services().router().currentPath(), QStringLiteral("/"), 5000);
+
+        QQuickItem *privateRow = app.waitVisible(QStringLiteral("privateRow"), kNetwork);
+        QVERIFY2(privateRow != nullptr, qPrintable(app.dumpTree()));
+        QVERIFY(app.click(privateRow));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.services().router().currentPath().startsWith(QLatin1String("/chat/dm/")), kNetwork);
+        QVERIFY(app.waitVisible(QStringLiteral("privateBanner"), kNetwork) != nullptr);
+        QQuickItem *list = app.waitVisible(QStringLiteral("chatList"), kNetwork);
+        QVERIFY2(list != nullptr, qPrintable(app.dumpTree()));
+
+        // Every message in the private chat gets an answer.
+        const int before = list->property("count").toInt();
+        QVERIFY(app.click(app.waitVisible(QStringLiteral("composerField"))));
+        app.typeText(QStringLiteral("hello Rova"));
+        app.pressKey(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(typingRowListed(list), kNetwork);
+        QVERIFY(app.waitVisible(QStringLiteral("typingRow")) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!typingRowListed(list), kNetwork);
+        // The text and the answer, each with its row.
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= before + 2, kNetwork);
+        QVERIFY(!app.saveScreenshot(QStringLiteral("private-chat")).isEmpty());
+    }
+};
+
+QTEST_MAIN(TstE2eChat)
+#include "tst_e2e_chat.moc"
