@@ -5,6 +5,7 @@
 #include "chat/ui/ToastStore.h"
 #include "shell/FontRegistry.h"
 #include "shell/QmlSingleton.h"
+#include "tests/support/PictureServer.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -88,45 +89,19 @@ struct Screen {
     QQuickView view;
 };
 
-// Serves one PNG picture over plain HTTP on loopback, for remote avatars.
-class PictureServer : public QObject {
-public:
-    PictureServer()
-    {
-        QImage picture(120, 120, QImage::Format_ARGB32);
-        picture.fill(QColor("#FFDCE4"));
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor("#ED2455"));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QRectF(25, 20, 70, 70));
-        painter.end();
-        QBuffer buffer(&m_png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-                    socket->setProperty("request", request);
-                    if (!request.contains("\r\n\r\n")) {
-                        return;
-                    }
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
-                        + QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/ada.png").arg(m_server.serverPort()); }
-
-private:
-    QTcpServer m_server;
-    QByteArray m_png;
-};
+// A remote avatar.
+QImage avatarPicture()
+{
+    QImage picture(120, 120, QImage::Format_ARGB32);
+    picture.fill(QColor("#FFDCE4"));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor("#ED2455"));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(25, 20, 70, 70));
+    painter.end();
+    return picture;
+}
 
 void save(QQuickView &view, const QString &name)
 {
@@ -333,8 +308,9 @@ private slots:
         ListWorld world;
         world.islands.islands = fixtureIslands();
         // Lighthouse gets two people: one remote picture and one preset half, shown side by side.
-        PictureServer pictures;
-        kelo::core::ImParticipantItem ada {"p-ada3", "USER", {}, QStringLiteral("Ada"), {}, pictures.url()};
+        kelo::testing::PictureServer pictures(avatarPicture());
+        kelo::core::ImParticipantItem ada {
+            "p-ada3", "USER", {}, QStringLiteral("Ada"), {}, pictures.url(QStringLiteral("ada.png"))};
         kelo::core::ImParticipantItem bo {"p-bo3", "USER", {}, QStringLiteral("Bo"), {}, QStringLiteral("preset:5-2")};
         world.islands.islands[2].members = QList {ada, bo};
         world.drafts.set(QStringLiteral("g-wait"), QStringLiteral("bring the snacks"));

@@ -29,6 +29,7 @@
 #include "shell/QmlSingleton.h"
 #include "tests/messaging/FakeSocket.h"
 #include "tests/messaging/ManualClock.h"
+#include "tests/support/PictureServer.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -63,50 +64,21 @@ using kelo::core::ImParticipantItem;
 
 namespace {
 
-// Serves one PNG picture over plain HTTP on loopback, for the image bubble.
-class PictureServer : public QObject {
-public:
-    PictureServer()
-    {
-        QImage picture(200, 400, QImage::Format_ARGB32);
-        picture.fill(QColor("#BFE3F2"));
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor("#F6C453"));
-        painter.drawEllipse(QRectF(60, 60, 80, 80));
-        painter.setBrush(QColor("#3E7CB1"));
-        painter.drawRect(QRectF(0, 260, 200, 140));
-        painter.end();
-        QBuffer buffer(&m_png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-                    socket->setProperty("request", request);
-                    if (!request.contains("\r\n\r\n")) {
-                        return;
-                    }
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
-                        + QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QString url(const QString &name) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(name);
-    }
-
-private:
-    QTcpServer m_server;
-    QByteArray m_png;
-};
+// The picture the image bubble shows.
+QImage pierPicture()
+{
+    QImage picture(200, 400, QImage::Format_ARGB32);
+    picture.fill(QColor("#BFE3F2"));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor("#F6C453"));
+    painter.drawEllipse(QRectF(60, 60, 80, 80));
+    painter.setBrush(QColor("#3E7CB1"));
+    painter.drawRect(QRectF(0, 260, 200, 140));
+    painter.end();
+    return picture;
+}
 
 ImParticipantItem person(const QString &id, const QString &type, const QString &name, const QString &avatar = {})
 {
@@ -474,7 +446,7 @@ private slots:
 
     void groupChatShowsEveryKindOfMessage()
     {
-        PictureServer pictures;
+        kelo::testing::PictureServer pictures(pierPicture());
         World world;
         world.fillGroup(pictures.url(QStringLiteral("pier.png")), pictures.url(QStringLiteral("hello.m4a")));
         Screen screen(world, QStringLiteral("g1"), QStringLiteral("group"));
