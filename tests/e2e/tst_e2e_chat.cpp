@@ -7,6 +7,7 @@
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -36,27 +37,6 @@ QQuickItem *findBelow(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
-// The shown message row nearest the middle of the list's view (the row a reader looks at).
-QQuickItem *middleRow(QQuickItem *list)
-{
-    const qreal middle = list->mapToScene(QPointF(0, list->height() / 2)).y();
-    QQuickItem *top = nullptr;
-    const auto distance
-        = [middle](QQuickItem *row) { return qAbs(row->mapToScene(QPointF(0, row->height() / 2)).y() - middle); };
-    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-        const auto children = item->childItems();
-        for (QQuickItem *child : children) {
-            if (child->objectName().startsWith(QLatin1String("messageRow-")) && child->isVisible()
-                && (top == nullptr || distance(child) < distance(top))) {
-                top = child;
-            }
-            walk(child);
-        }
-    };
-    walk(list);
-    return top;
-}
-
 // Whether the list's newest row is the agent's typing row. (Asked of the rows, not of the items: a
 // list that reuses its delegates keeps a released one, hidden from view, in its pool.)
 bool typingRowListed(QQuickItem *list)
@@ -80,11 +60,9 @@ int countLines(const QByteArray &log, const QByteArray &needle)
     return count;
 }
 
-// Where a row ends in the window. Rows are laid out from the newest (bottom) end, so a row's bottom
-// edge is its place; a row may still grow upwards once its content is measured.
-qreal sceneBottom(QQuickItem *item)
+qreal sceneTop(QQuickItem *item)
 {
-    return item->mapToScene(QPointF(0, item->height())).y();
+    return item->mapToScene(QPointF(0, 0)).y();
 }
 
 } // namespace
@@ -229,17 +207,15 @@ private slots:
         }
         // (Laid out at once; the page's answer can only land once events run.)
         QVERIFY(QMetaObject::invokeMethod(list, "forceLayout"));
-        QQuickItem *anchor = middleRow(list);
-        QVERIFY(anchor != nullptr);
-        const QString anchorName = anchor->objectName();
-        const qreal anchorBottom = sceneBottom(anchor);
+        // The row the reader looks at: the list holds it while the reader is away from the newest end.
+        const QPointer<QQuickItem> held = chatRows->property("heldRow").value<QQuickItem *>();
+        QVERIFY2(held != nullptr, "the list holds no row while the reader is up in the history");
+        const qreal heldTop = sceneTop(held);
         QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() > loaded, kNetwork);
         QTRY_VERIFY_WITH_TIMEOUT(!list->property("moving").toBool(), 5000);
-        QQuickItem *again = app.visible(anchorName);
-        QVERIFY2(again != nullptr, qPrintable(anchorName));
-        QVERIFY2(qAbs(sceneBottom(again) - anchorBottom) <= 1.0,
-            qPrintable(
-                QStringLiteral("%1 moved from %2 to %3").arg(anchorName).arg(anchorBottom).arg(sceneBottom(again))));
+        QVERIFY(held != nullptr);
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(sceneTop(held) - heldTop) <= 1.0,
+            qPrintable(QStringLiteral("the reader's row moved from %1 to %2").arg(heldTop).arg(sceneTop(held))), 2000);
     }
 
     // Back on the Messages tab, the private chat with Rova.

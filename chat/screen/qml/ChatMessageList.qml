@@ -314,7 +314,7 @@ Item {
                     objectName: "messageRow-" + entry.row.id
                     width: list.width
                     // (A reused delegate may see its next row before its next kind.)
-                    role: entry.row.role ?? "user"
+                    role: entry.row.role ?? "them"
                     name: entry.row.name ?? ""
                     avatar: entry.row.role === "ai" && !entry.row.avatar ? root.agentAvatar : (entry.row.avatar ?? null)
                     failed: !!entry.row.failed
