@@ -18,10 +18,10 @@ using test_support::textMessage;
 namespace {
 
 // "A1,B2" -> messages A (seq 1), B (seq 2); a suffix "'" marks a changed record ("B'2" has id B).
-MessageList parseList(const QString &spec)
+MessageList parseList(const QString &compact)
 {
     MessageList list;
-    for (const QString &part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &part : compact.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString token = part.trimmed();
         qsizetype digits = token.size();
         while (digits > 0 && (token.at(digits - 1).isDigit() || token.at(digits - 1) == u'-')) {
