@@ -27,6 +27,7 @@
 #include "messaging/send/UnsentMessageStore.h"
 #include "shell/FontRegistry.h"
 #include "shell/QmlSingleton.h"
+#include "tests/chat_session/NoUploads.h"
 #include "tests/messaging/FakeSocket.h"
 #include "tests/messaging/ManualClock.h"
 #include "tests/support/PictureServer.h"
@@ -154,20 +155,6 @@ public:
         co_return page;
     }
     QCoro::Task<> markRead(QString, MarkReadBody) override { co_return; }
-};
-
-class NoUploads final : public MessageUploader {
-public:
-    QCoro::Task<UploadedImage> uploadMessageImage(PickedImage, UploadContext) override
-    {
-        throw std::logic_error("no uploads in this test");
-        co_return UploadedImage {};
-    }
-    QCoro::Task<UploadedVoice> uploadMessageVoice(VoiceRecording, UploadContext) override
-    {
-        throw std::logic_error("no uploads in this test");
-        co_return UploadedVoice {};
-    }
 };
 
 const char *kAgentMarkdown = "**Ready!** Here is the plan for tonight:\n\n"
@@ -306,7 +293,7 @@ struct World {
     kelo::core::LocalStorage storage;
     ChatDraftStore drafts;
     UnsentMessageStore unsent;
-    NoUploads uploads;
+    chat_test::NoUploads uploads;
     std::shared_ptr<kelo::core::RecordingSink> sink = std::make_shared<kelo::core::RecordingSink>();
     kelo::core::Analytics analytics;
     ChatSessionContext context;

@@ -25,6 +25,7 @@
 #include "messaging/chat/MessageCacheStore.h"
 #include "messaging/send/UnsentMessageStore.h"
 #include "shell/Async.h"
+#include "tests/chat_session/NoUploads.h"
 #include "tests/messaging/FakeSocket.h"
 #include "tests/messaging/ManualClock.h"
 #include "tests/support/DevServerProcess.h"
@@ -175,21 +176,6 @@ private:
     ImApi m_im;
     QString m_endpointId;
     QHash<QString, QString> m_participants;
-};
-
-// Texts need no upload; a test that sends pictures brings its own uploader.
-class NoUploads final : public MessageUploader {
-public:
-    QCoro::Task<UploadedImage> uploadMessageImage(PickedImage, UploadContext) override
-    {
-        throw std::logic_error("no uploads in this test");
-        co_return UploadedImage {};
-    }
-    QCoro::Task<UploadedVoice> uploadMessageVoice(VoiceRecording, UploadContext) override
-    {
-        throw std::logic_error("no uploads in this test");
-        co_return UploadedVoice {};
-    }
 };
 
 // Every dependency of a chat controller for one signed-in user. The realtime connection is either
