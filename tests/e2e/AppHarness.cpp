@@ -148,8 +148,13 @@ QQuickItem *AppHarness::item(const QString &name) const
 
 QQuickItem *AppHarness::visible(const QString &name) const
 {
+    return visibleIn(m_window ? m_window->contentItem() : nullptr, name);
+}
+
+QQuickItem *AppHarness::visibleIn(QQuickItem *root, const QString &name)
+{
     QList<QQuickItem *> found;
-    collectNamed(m_window ? m_window->contentItem() : nullptr, name, found);
+    collectNamed(root, name, found);
     for (QQuickItem *candidate : std::as_const(found)) {
         if (candidate->isVisible()) {
             return candidate;

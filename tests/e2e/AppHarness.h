@@ -77,6 +77,8 @@ public:
     QQuickItem *item(const QString &name) const;
     // The first such item that is shown: it and all its ancestors visible. Opacity does not count.
     QQuickItem *visible(const QString &name) const;
+    // The first shown item named `name` below `root` in the visual tree; null if none.
+    static QQuickItem *visibleIn(QQuickItem *root, const QString &name);
     // Waits up to `timeoutMs` for visible(name); null on timeout.
     QQuickItem *waitVisible(const QString &name, int timeoutMs = 5000) const;
 

@@ -20,23 +20,6 @@ constexpr int kNetwork = e2e::AppHarness::kNetworkTimeoutMs;
 // Rova shows its typing row this long before each reply.
 constexpr int kAgentDelayMs = 1500;
 
-QQuickItem *findBelow(QQuickItem *item, const QString &name)
-{
-    if (item == nullptr) {
-        return nullptr;
-    }
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == name && child->isVisible()) {
-            return child;
-        }
-        if (QQuickItem *found = findBelow(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 // Whether the list's newest row is the agent's typing row. (Asked of the rows, not of the items: a
 // list that reuses its delegates keeps a released one, hidden from view, in its pool.)
 bool typingRowListed(QQuickItem *list)
@@ -179,7 +162,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!(replyId = recentWithText(QStringLiteral("| Day | Plan |"))).isEmpty(), kNetwork);
         QQuickItem *replyRow = app.waitVisible(QStringLiteral("messageRow-") + replyId, kNetwork);
         QVERIFY2(replyRow != nullptr, qPrintable(app.dumpTree()));
-        QTRY_VERIFY_WITH_TIMEOUT(findBelow(replyRow, QStringLiteral("markdownTable")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            e2e::AppHarness::visibleIn(replyRow, QStringLiteral("markdownTable")) != nullptr, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!typingRowListed(list), 5000);
 
         // The partner's message arrives over the socket.
