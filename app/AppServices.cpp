@@ -4,6 +4,7 @@
 #include "MessagingServices.h"
 #include "chat/ui/AlertDialogStore.h"
 #include "chat/ui/ToastStore.h"
+#include "core/AppHttpClient.h"
 #include "core/AuthErrorHandler.h"
 #include "core/CommonQuery.h"
 #include "core/Environment.h"
@@ -122,13 +123,11 @@ struct AppServices::Parts {
 
     core::HttpClientOptions httpOptions()
     {
-        core::HttpClientOptions o;
-        o.baseUrl = [this] { return options.apiBaseUrl.value_or(environment.resolveApiBaseUrl()); };
-        o.accessToken = [this] { return authController.accessToken(); };
-        o.baseQuery = [this] { return commonQuery.getBaseQuery(); };
-        o.onAuthError = [this](int) { authErrorHandler.notify(); };
-        o.onRequestSettled
-            = [this](const core::RequestReport &report) { core::reportApiRequestSettled(analytics, report); };
+        core::HttpClientOptions o = core::appHttpClientOptions(
+            environment, commonQuery, analytics, authErrorHandler, [this] { return authController.accessToken(); });
+        if (options.apiBaseUrl) {
+            o.baseUrl = [url = *options.apiBaseUrl] { return url; };
+        }
         return o;
     }
 
