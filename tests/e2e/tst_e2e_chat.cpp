@@ -191,6 +191,7 @@ private slots:
         }
         // (Laid out at once; the page's answer can only land once events run.)
         QVERIFY(QMetaObject::invokeMethod(list, "forceLayout"));
+        QVERIFY(!app.saveScreenshot(QStringLiteral("group-chat-older-loading")).isEmpty());
         // The row the reader looks at: the list holds it while the reader is away from the newest end.
         const QPointer<QQuickItem> held = chatRows->property("heldRow").value<QQuickItem *>();
         QVERIFY2(held != nullptr, "the list holds no row while the reader is up in the history");
