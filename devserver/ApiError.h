@@ -43,6 +43,18 @@ inline constexpr int InviteCodeUnknown = 41002;
 inline constexpr int OwnIsland = 41003;
 inline constexpr int RecallWindowPassed = 43001;
 inline constexpr int NotSender = 43002;
+// Wallet and gift refusals.
+inline constexpr int InsufficientBalance = 42001;
+inline constexpr int RequestConflict = 42002;
+inline constexpr int SpaceNotFound = 42003;
+inline constexpr int NotIslandMember = 42004;
+inline constexpr int AgentNotFound = 42005;
+inline constexpr int InvalidAmount = 42006;
+inline constexpr int TransferDisabled = 42007;
+inline constexpr int GiftDisabled = 42008;
+inline constexpr int GiftSkuInvalid = 42009;
+inline constexpr int GiftCooldown = 42010;
+inline constexpr int GiftDailyLimit = 42011;
 } // namespace codes
 
 } // namespace kelo::devserver

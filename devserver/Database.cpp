@@ -1,5 +1,7 @@
 #include "devserver/Database.h"
 
+#include "devserver/ShellsSchema.h"
+
 #include <QSqlError>
 #include <QUuid>
 #include <stdexcept>
@@ -130,6 +132,7 @@ CREATE TABLE group_invites (
   created_at INTEGER NOT NULL
 );
 )sql",
+    kShellsMigration,
 };
 
 QStringList splitStatements(const QString &script)

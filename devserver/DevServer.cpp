@@ -7,16 +7,21 @@
 #include "devserver/Database.h"
 #include "devserver/DemoSeed.h"
 #include "devserver/FrontServer.h"
+#include "devserver/GiftService.h"
+#include "devserver/GiftThanks.h"
 #include "devserver/GroupRoutes.h"
 #include "devserver/HttpRouter.h"
 #include "devserver/ImRoutes.h"
 #include "devserver/ImService.h"
 #include "devserver/MiscRoutes.h"
+#include "devserver/MissionService.h"
 #include "devserver/RealtimeHub.h"
+#include "devserver/ShellRoutes.h"
 #include "devserver/SpaceRoutes.h"
 #include "devserver/SpaceService.h"
 #include "devserver/TokenService.h"
 #include "devserver/UploadRoutes.h"
+#include "devserver/WalletLedger.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -35,6 +40,10 @@ struct DevServer::Parts {
     std::unique_ptr<ImService> im;
     std::unique_ptr<SpaceService> spaces;
     std::unique_ptr<AgentRova> rova;
+    std::unique_ptr<WalletLedger> wallet;
+    std::unique_ptr<MissionService> missions;
+    std::unique_ptr<GiftService> gifts;
+    std::unique_ptr<GiftThanks> giftThanks;
     HttpRouter router;
     ApiServer *api = nullptr; // owned by the DevServer object
     FrontServer *front = nullptr; // owned by the ApiServer once bound
@@ -58,6 +67,7 @@ DevServer::~DevServer()
     delete d->api;
     d->api = nullptr;
     d->front = nullptr;
+    d->giftThanks.reset();
     d->rova.reset();
     d->hub.reset();
 }
@@ -84,6 +94,11 @@ void DevServer::start()
     d->im = std::make_unique<ImService>(*d->db, *d->clock, *d->hub, s.recallWindowMs);
     d->spaces = std::make_unique<SpaceService>(*d->db, *d->clock, *d->im);
     d->rova = std::make_unique<AgentRova>(*d->im, *d->spaces, s.agentDelayMs);
+    const QTimeZone zone = serviceZone(s.missionTimeZone);
+    d->wallet = std::make_unique<WalletLedger>(*d->db, *d->clock, s.walletSeedShells);
+    d->missions = std::make_unique<MissionService>(*d->db, *d->clock, *d->im, *d->spaces, *d->wallet, zone);
+    d->gifts = std::make_unique<GiftService>(*d->db, *d->clock, *d->wallet, d->settings, zone);
+    d->giftThanks = std::make_unique<GiftThanks>(*d->gifts, *d->im, s.agentDelayMs);
 
     Database &db = *d->db;
     SpaceService &spaces = *d->spaces;
@@ -97,6 +112,7 @@ void DevServer::start()
     addMiscRoutes(d->router, db, *d->clock, s.launchConfig);
     addSpaceRoutes(d->router, spaces);
     addImRoutes(d->router, *d->im);
+    addShellRoutes(d->router, *d->wallet, *d->missions, *d->gifts);
 
     d->api = new ApiServer(d->router, *d->tokens, db, s.logRequests, this);
     TokenService &tokens = *d->tokens;

@@ -27,6 +27,14 @@ struct ServerSettings {
     qint64 otpLifetimeMs = 5 * 60 * 1000;
     qint64 recallWindowMs = 2 * 60 * 1000;
     bool logRequests = true;
+    // Shells: what a new wallet starts with, the gift rules, and the time zone whose calendar day
+    // bounds daily missions and the daily gift limit.
+    qint64 walletSeedShells = 100;
+    bool giftEnabled = true;
+    qint64 giftCooldownMs = 10 * 1000;
+    int giftDailyLimit = 20;
+    bool transferEnabled = true;
+    QByteArray missionTimeZone = "Asia/Shanghai";
 };
 
 } // namespace kelo::devserver

@@ -56,6 +56,14 @@ int main(int argc, char **argv)
         {QStringLiteral("heartbeat-ms"), QStringLiteral("Heartbeat interval announced to sockets."),
             QStringLiteral("N")},
         {QStringLiteral("quiet"), QStringLiteral("Do not print a line per request.")},
+        {QStringLiteral("wallet-seed"), QStringLiteral("Shells a new wallet starts with."), QStringLiteral("N")},
+        {QStringLiteral("gift-cooldown-ms"), QStringLiteral("Pause between two gifts of one sender on one island."),
+            QStringLiteral("N")},
+        {QStringLiteral("gift-daily-limit"), QStringLiteral("Gifts one sender may give an island per day."),
+            QStringLiteral("N")},
+        {QStringLiteral("no-gifts"), QStringLiteral("Turn gifting off.")},
+        {QStringLiteral("mission-tz"), QStringLiteral("IANA time zone of the mission day (Asia/Shanghai)."),
+            QStringLiteral("ZONE")},
     });
     parser.process(app);
 
@@ -71,6 +79,14 @@ int main(int argc, char **argv)
             static_cast<int>(settings.accessTokenTtlMs / 1000));
     settings.storageDir = parser.value(QStringLiteral("storage"));
     settings.logRequests = !parser.isSet(QStringLiteral("quiet"));
+    settings.walletSeedShells
+        = intOption(parser, QStringLiteral("wallet-seed"), 0, 1000000, static_cast<int>(settings.walletSeedShells));
+    settings.giftCooldownMs = intOption(
+        parser, QStringLiteral("gift-cooldown-ms"), 0, 3600 * 1000, static_cast<int>(settings.giftCooldownMs));
+    settings.giftDailyLimit = intOption(parser, QStringLiteral("gift-daily-limit"), 1, 10000, settings.giftDailyLimit);
+    settings.giftEnabled = !parser.isSet(QStringLiteral("no-gifts"));
+    if (parser.isSet(QStringLiteral("mission-tz")))
+        settings.missionTimeZone = parser.value(QStringLiteral("mission-tz")).toUtf8();
     // The signing key may be given through the environment (never on the command line, where other
     // users of the machine could read it); otherwise it is random for this run.
     settings.signingKey = qgetenv("KELO_DEVSERVER_SIGNING_KEY");

@@ -87,6 +87,29 @@ private slots:
             << QByteArray("Upgrade: websocket\r\nConnection: Upgrade\r\n") << 404;
         QTest::newRow("plain GET of /ws")
             << QByteArray("GET") << QByteArray("/ws") << QByteArray() << QByteArray() << 400;
+        const QByteArray gifts = "/api/spaces/50000001/gifts";
+        QTest::newRow("gift without a request id")
+            << QByteArray("POST") << gifts << QByteArray("{\"skuCode\":\"FISH\"}") << QByteArray() << 400;
+        QTest::newRow("gift with a number for its food")
+            << QByteArray("POST") << gifts << QByteArray("{\"requestId\":\"r1\",\"skuCode\":7}") << QByteArray() << 400;
+        QTest::newRow("gift with an overlong request id")
+            << QByteArray("POST") << gifts
+            << QByteArray("{\"requestId\":\"" + QByteArray(100, 'r') + "\",\"skuCode\":\"FISH\"}") << QByteArray()
+            << 400;
+        QTest::newRow("gift records on a negative page")
+            << QByteArray("GET") << QByteArray(gifts + "?page=-1") << QByteArray() << QByteArray() << 400;
+        QTest::newRow("gift records in pages too large")
+            << QByteArray("GET") << QByteArray(gifts + "?size=500") << QByteArray() << QByteArray() << 400;
+        QTest::newRow("gift records with a word for a size")
+            << QByteArray("GET") << QByteArray(gifts + "?size=many") << QByteArray() << QByteArray() << 400;
+        QTest::newRow("transfer of a text amount")
+            << QByteArray("POST") << QByteArray("/api/wallet/transfer-to-agent")
+            << QByteArray("{\"requestId\":\"r\",\"spaceNo\":\"50000001\",\"amount\":\"5\"}") << QByteArray() << 400;
+        QTest::newRow("transfer of a fractional amount")
+            << QByteArray("POST") << QByteArray("/api/wallet/transfer-to-agent")
+            << QByteArray("{\"requestId\":\"r\",\"spaceNo\":\"50000001\",\"amount\":2.5}") << QByteArray() << 400;
+        QTest::newRow("wallet written to")
+            << QByteArray("POST") << QByteArray("/api/wallet/me") << QByteArray("{}") << QByteArray() << 405;
         QTest::newRow("header too large") << QByteArray("GET") << QByteArray("/api/spaces") << QByteArray()
                                           << QByteArray("X-Filler: " + QByteArray(20000, 'a') + "\r\n") << 431;
     }
@@ -109,6 +132,8 @@ private slots:
 
         // Nothing was written and the server goes on serving.
         QCOMPARE(api.call("GET", "/api/spaces", QJsonValue::Undefined, &s).array().size(), 0);
+        QCOMPARE(api.call("GET", "/api/wallet/me", QJsonValue::Undefined, &s).object().value("balance").toInt(),
+            int(api.settings().walletSeedShells));
         QCOMPARE(api.call("GET", "/api/launch").code(), 0);
     }
 
