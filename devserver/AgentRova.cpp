@@ -3,6 +3,7 @@
 #include "devserver/Clock.h"
 #include "devserver/Ids.h"
 #include "devserver/ImService.h"
+#include "devserver/ReminderService.h"
 #include "devserver/SpaceService.h"
 
 #include <QDateTime>
@@ -41,7 +42,8 @@ bool AgentRova::isAddressed(const QString &text, const QString &agentName)
         return true;
     if (!agentName.trimmed().isEmpty() && t.contains(agentName.trimmed().toLower()))
         return true;
-    return t.contains(QLatin1String("rova")) || t.contains(QStringLiteral("小章鱼"));
+    return t.contains(QLatin1String("rova")) || t.contains(QStringLiteral("小章鱼"))
+        || t.contains(QLatin1String("remind me"));
 }
 
 QString AgentRova::replyFor(
@@ -128,16 +130,23 @@ void AgentRova::respond(const QString &conversationId)
     try {
         QString agentName = SpaceService::DefaultAgentName;
         QString senderName;
+        QString senderUserNo;
         const QString sender = message.value(QStringLiteral("senderParticipantId")).toString();
         for (const auto &p : m_im.participantsOf(conversationId)) {
             if (p.type == QLatin1String("AI_AGENT"))
                 agentName = p.displayName;
-            if (p.id == sender)
+            if (p.id == sender) {
                 senderName = p.displayName;
+                senderUserNo = p.userNo;
+            }
         }
-        const QString text = replyFor(message.value(QStringLiteral("messageType")).toString(),
-            message.value(QStringLiteral("displayPayload")).toObject().value(QStringLiteral("text")).toString(),
-            agentName, senderName);
+        const QString type = message.value(QStringLiteral("messageType")).toString();
+        const QString said
+            = message.value(QStringLiteral("displayPayload")).toObject().value(QStringLiteral("text")).toString();
+        std::optional<QString> reminderAnswer;
+        if (m_reminders && type == QLatin1String("TEXT") && !senderUserNo.isEmpty())
+            reminderAnswer = m_reminders->answerRequest(conversationId, senderUserNo, senderName, said);
+        const QString text = reminderAnswer ? *reminderAnswer : replyFor(type, said, agentName, senderName);
         m_im.postAsAgent(
             conversationId, QStringLiteral("TEXT"), QStringLiteral("text.v1"), {{QStringLiteral("text"), text}});
     } catch (const std::exception &error) {

@@ -33,6 +33,16 @@ private:
     qint64 m_now;
 };
 
+// The real time plus an offset that only grows; the clock of a server started with test clock control.
+class OffsetClock final : public Clock {
+public:
+    qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch() + m_offset; }
+    void advance(qint64 ms) { m_offset += ms; }
+
+private:
+    qint64 m_offset = 0;
+};
+
 inline QString isoTime(qint64 ms)
 {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);

@@ -133,6 +133,28 @@ CREATE TABLE group_invites (
 );
 )sql",
     kShellsMigration,
+    R"sql(
+CREATE TABLE reminders (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  conversation_id TEXT NOT NULL,
+  creator_user_no TEXT NOT NULL,
+  creator_name TEXT,
+  title TEXT NOT NULL,
+  schedule_type TEXT NOT NULL,
+  time_of_day TEXT,
+  days_of_week TEXT,
+  run_at INTEGER,
+  interval_minutes INTEGER,
+  timezone TEXT NOT NULL,
+  status TEXT NOT NULL,
+  intensity TEXT NOT NULL DEFAULT 'LOW',
+  next_run_at INTEGER,
+  last_run_at INTEGER,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX reminders_conversation ON reminders (conversation_id);
+CREATE INDEX reminders_due ON reminders (status, next_run_at);
+)sql",
 };
 
 QStringList splitStatements(const QString &script)

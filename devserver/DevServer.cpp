@@ -16,15 +16,19 @@
 #include "devserver/MiscRoutes.h"
 #include "devserver/MissionService.h"
 #include "devserver/RealtimeHub.h"
+#include "devserver/ReminderRoutes.h"
+#include "devserver/ReminderService.h"
 #include "devserver/ShellRoutes.h"
 #include "devserver/SpaceRoutes.h"
 #include "devserver/SpaceService.h"
+#include "devserver/TestClockRoutes.h"
 #include "devserver/TokenService.h"
 #include "devserver/UploadRoutes.h"
 #include "devserver/WalletLedger.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <stdexcept>
 
 namespace kelo::devserver {
@@ -32,6 +36,7 @@ namespace kelo::devserver {
 struct DevServer::Parts {
     ServerSettings settings;
     SystemClock systemClock;
+    OffsetClock testClock; // with test clock control only
     const Clock *clock = nullptr;
     std::unique_ptr<QTemporaryDir> tempStorage;
     std::unique_ptr<Database> db;
@@ -39,6 +44,7 @@ struct DevServer::Parts {
     std::unique_ptr<RealtimeHub> hub;
     std::unique_ptr<ImService> im;
     std::unique_ptr<SpaceService> spaces;
+    std::unique_ptr<ReminderService> reminders;
     std::unique_ptr<AgentRova> rova;
     std::unique_ptr<WalletLedger> wallet;
     std::unique_ptr<MissionService> missions;
@@ -55,7 +61,10 @@ DevServer::DevServer(ServerSettings settings, const Clock *clock, QObject *paren
     , d(std::make_unique<Parts>())
 {
     d->settings = std::move(settings);
-    d->clock = clock ? clock : &d->systemClock;
+    if (clock)
+        d->clock = clock;
+    else
+        d->clock = d->settings.testClockControl ? static_cast<const Clock *>(&d->testClock) : &d->systemClock;
 }
 
 DevServer::~DevServer()
@@ -69,6 +78,7 @@ DevServer::~DevServer()
     d->front = nullptr;
     d->giftThanks.reset();
     d->rova.reset();
+    d->reminders.reset();
     d->hub.reset();
 }
 
@@ -93,12 +103,17 @@ void DevServer::start()
     d->hub = std::make_unique<RealtimeHub>(*d->clock, s.heartbeatIntervalMs);
     d->im = std::make_unique<ImService>(*d->db, *d->clock, *d->hub, s.recallWindowMs);
     d->spaces = std::make_unique<SpaceService>(*d->db, *d->clock, *d->im);
+    const QTimeZone reminderZone = s.timeZone.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(s.timeZone.toUtf8());
+    if (!reminderZone.isValid())
+        throw std::runtime_error("unknown time zone: " + s.timeZone.toStdString());
+    d->reminders = std::make_unique<ReminderService>(*d->db, *d->clock, *d->im, reminderZone);
     d->rova = std::make_unique<AgentRova>(*d->im, *d->spaces, s.agentDelayMs);
     const QTimeZone zone = serviceZone(s.missionTimeZone);
     d->wallet = std::make_unique<WalletLedger>(*d->db, *d->clock, s.walletSeedShells);
     d->missions = std::make_unique<MissionService>(*d->db, *d->clock, *d->im, *d->spaces, *d->wallet, zone);
     d->gifts = std::make_unique<GiftService>(*d->db, *d->clock, *d->wallet, d->settings, zone);
     d->giftThanks = std::make_unique<GiftThanks>(*d->gifts, *d->im, s.agentDelayMs);
+    d->rova->setReminders(d->reminders.get());
 
     Database &db = *d->db;
     SpaceService &spaces = *d->spaces;
@@ -113,6 +128,9 @@ void DevServer::start()
     addSpaceRoutes(d->router, spaces);
     addImRoutes(d->router, *d->im);
     addShellRoutes(d->router, *d->wallet, *d->missions, *d->gifts);
+    addReminderRoutes(d->router, *d->reminders);
+    if (s.testClockControl && d->clock == &d->testClock)
+        addTestClockRoutes(d->router, d->testClock, *d->reminders);
 
     d->api = new ApiServer(d->router, *d->tokens, db, s.logRequests, this);
     TokenService &tokens = *d->tokens;
@@ -142,11 +160,18 @@ void DevServer::start()
 
     if (s.seedDemo)
         d->demoPhones = seedDemo(db, spaces, *d->im, *d->rova);
+    if (s.reminderTickMs > 0)
+        d->reminders->startTicking(s.reminderTickMs);
 }
 
 quint16 DevServer::port() const
 {
     return d->front ? d->front->serverPort() : 0;
+}
+
+int DevServer::deliverDueReminders()
+{
+    return d->reminders ? d->reminders->runDue() : 0;
 }
 
 QStringList DevServer::demoPhones() const

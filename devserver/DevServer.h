@@ -24,6 +24,9 @@ public:
     quint16 port() const;
     // Phone numbers ("+86 138...") of the demo accounts, when seeded.
     QStringList demoPhones() const;
+    // Delivers the reminders that are due by the server's clock now; gives how many (tests call it
+    // after moving a manual clock instead of waiting for the next look).
+    int deliverDueReminders();
 
 private:
     struct Parts;

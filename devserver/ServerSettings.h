@@ -35,6 +35,12 @@ struct ServerSettings {
     int giftDailyLimit = 20;
     bool transferEnabled = true;
     QByteArray missionTimeZone = "Asia/Shanghai";
+    // The zone reminders' times of day are read in (an IANA id); empty for this machine's zone.
+    QString timeZone;
+    // How often due reminders are looked for, in real milliseconds.
+    int reminderTickMs = 1000;
+    // Tests only: the service's clock can be moved forward over POST /api/test/clock/advance.
+    bool testClockControl = false;
 };
 
 } // namespace kelo::devserver

@@ -64,6 +64,11 @@ int main(int argc, char **argv)
         {QStringLiteral("no-gifts"), QStringLiteral("Turn gifting off.")},
         {QStringLiteral("mission-tz"), QStringLiteral("IANA time zone of the mission day (Asia/Shanghai)."),
             QStringLiteral("ZONE")},
+        {QStringLiteral("time-zone"),
+            QStringLiteral("Zone of reminders' times of day (IANA id; this machine's when absent)."),
+            QStringLiteral("ZONE")},
+        {QStringLiteral("test-clock-control"),
+            QStringLiteral("Tests only: let POST /api/test/clock/advance move the service's clock forward.")},
     });
     parser.process(app);
 
@@ -87,6 +92,8 @@ int main(int argc, char **argv)
     settings.giftEnabled = !parser.isSet(QStringLiteral("no-gifts"));
     if (parser.isSet(QStringLiteral("mission-tz")))
         settings.missionTimeZone = parser.value(QStringLiteral("mission-tz")).toUtf8();
+    settings.timeZone = parser.value(QStringLiteral("time-zone")).trimmed();
+    settings.testClockControl = parser.isSet(QStringLiteral("test-clock-control"));
     // The signing key may be given through the environment (never on the command line, where other
     // users of the machine could read it); otherwise it is random for this run.
     settings.signingKey = qgetenv("KELO_DEVSERVER_SIGNING_KEY");
@@ -124,6 +131,8 @@ int main(int argc, char **argv)
         std::printf("one-time code for every number: %s\n", settings.otpCode.toUtf8().constData());
     for (const QString &phone : server.demoPhones())
         std::printf("demo account: %s\n", phone.toUtf8().constData());
+    if (settings.testClockControl)
+        std::printf("test clock control is on: POST /api/test/clock/advance moves time forward\n");
     std::printf("listening on http://127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
     std::fflush(stdout);
     return QCoreApplication::exec();

@@ -43,6 +43,7 @@ public:
     ~TestApi();
 
     ManualClock &clock() { return m_clock; }
+    DevServer &server() { return *m_server; }
     quint16 port() const { return m_server->port(); }
     QUrl url(const QString &path, const QUrlQuery &query = {}) const;
     QUrl wsUrl() const;
