@@ -1,6 +1,8 @@
 # Compiler warnings, sanitizers and ccache shared by every target.
 option(KELO_WERROR "Treat compiler warnings as errors" OFF)
 option(KELO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# The developer tools screen ("/debug"). Off in every shipped build: the address then lands on "/".
+option(KELO_DEBUG_TOOLS "Build the developer tools screen" OFF)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)

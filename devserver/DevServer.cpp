@@ -23,9 +23,12 @@
 #include "devserver/SpaceService.h"
 #include "devserver/TestClockRoutes.h"
 #include "devserver/TokenService.h"
+#include "devserver/UpdateRoutes.h"
+#include "devserver/UpdateSigning.h"
 #include "devserver/UploadRoutes.h"
 #include "devserver/WalletLedger.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -157,11 +160,27 @@ void DevServer::start()
     const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(d->front->serverPort());
     addUploadRoutes(d->router, UploadDeps {db, *d->im, *d->tokens, *d->clock, s, origin});
     addGroupRoutes(d->router, db, *d->im, spaces, origin);
+    publishUpdate(origin);
 
     if (s.seedDemo)
         d->demoPhones = seedDemo(db, spaces, *d->im, *d->rova);
     if (s.reminderTickMs > 0)
         d->reminders->startTicking(s.reminderTickMs);
+}
+
+void DevServer::publishUpdate(const QString &origin)
+{
+    const ServerSettings &s = d->settings;
+    if (!s.updateDir.isEmpty() && !s.updateKeyPath.isEmpty()) {
+        QFile keyFile(s.updateKeyPath);
+        if (!keyFile.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read the update key " + s.updateKeyPath.toStdString());
+        const auto key = UpdateKeyPair::fromSecretKeyFile(keyFile.read(4096));
+        if (!key)
+            throw std::runtime_error("the update key is not a kelo-update-keygen secret key");
+        signPublishedPackage(s.updateDir, *key, d->clock->nowMs() / 1000);
+    }
+    addUpdateRoutes(d->router, s.updateDir, origin);
 }
 
 quint16 DevServer::port() const

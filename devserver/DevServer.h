@@ -29,6 +29,8 @@ public:
     int deliverDueReminders();
 
 private:
+    void publishUpdate(const QString &origin);
+
     struct Parts;
     std::unique_ptr<Parts> d;
 };

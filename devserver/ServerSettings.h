@@ -41,6 +41,8 @@ struct ServerSettings {
     int reminderTickMs = 1000;
     // Tests only: the service's clock can be moved forward over POST /api/test/clock/advance.
     bool testClockControl = false;
+    QString updateDir; // the published update (release.json and its package); none when empty
+    QString updateKeyPath; // the secret key that signs the published package at start
 };
 
 } // namespace kelo::devserver

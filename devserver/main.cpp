@@ -69,6 +69,12 @@ int main(int argc, char **argv)
             QStringLiteral("ZONE")},
         {QStringLiteral("test-clock-control"),
             QStringLiteral("Tests only: let POST /api/test/clock/advance move the service's clock forward.")},
+        {QStringLiteral("update-dir"),
+            QStringLiteral("Publish the update in DIR (release.json and the package it names) at /downloads."),
+            QStringLiteral("DIR")},
+        {QStringLiteral("update-key"),
+            QStringLiteral("Sign the published package at start with this kelo-update-keygen secret key."),
+            QStringLiteral("FILE")},
     });
     parser.process(app);
 
@@ -94,6 +100,8 @@ int main(int argc, char **argv)
         settings.missionTimeZone = parser.value(QStringLiteral("mission-tz")).toUtf8();
     settings.timeZone = parser.value(QStringLiteral("time-zone")).trimmed();
     settings.testClockControl = parser.isSet(QStringLiteral("test-clock-control"));
+    settings.updateDir = parser.value(QStringLiteral("update-dir"));
+    settings.updateKeyPath = parser.value(QStringLiteral("update-key"));
     // The signing key may be given through the environment (never on the command line, where other
     // users of the machine could read it); otherwise it is random for this run.
     settings.signingKey = qgetenv("KELO_DEVSERVER_SIGNING_KEY");

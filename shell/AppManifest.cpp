@@ -9,11 +9,6 @@ QString AppManifest::name()
     return QString::fromUtf8(build::kAppName);
 }
 
-QString AppManifest::version()
-{
-    return QString::fromUtf8(build::kAppVersion);
-}
-
 QString AppManifest::identifier()
 {
     return QString::fromUtf8(build::kAppIdentifier);

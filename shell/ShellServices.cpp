@@ -9,6 +9,7 @@ ShellServices::ShellServices(ShellServicesOptions options, QObject *parent)
     , m_bridge(PermissionSet::standard())
     , m_opener(std::move(options.launcher))
     , m_notifier(options.bus, AppManifest::name())
+    , m_updater(options.updater ? std::move(*options.updater) : UpdaterOptions::fromBuild())
     , m_process(std::move(options.beforeRelaunch), std::move(options.relaunch))
     , m_badge(options.bus, AppManifest::identifier())
 {

@@ -9,6 +9,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <optional>
 
 namespace kelo::shell {
 
@@ -17,6 +18,7 @@ struct ShellServicesOptions {
     LinkOpener::Launcher launcher; // default: the system's handler
     std::function<void()> beforeRelaunch; // default: nothing
     std::function<bool()> relaunch; // default: start this executable again
+    std::optional<UpdaterOptions> updater; // default: this build's endpoint, key and executable
 };
 
 // The bridge and the four shell services, registered in their order: link opener, notifications,

@@ -8,11 +8,22 @@
 
 namespace kelo::shell {
 
+namespace {
+
+// The executable's path, taken while the program starts: once an update has replaced the file, the
+// kernel names the running image "(deleted)" and the path could no longer be found.
+QString runningProgram()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
+} // namespace
+
 ProcessControl::ProcessControl(std::function<void()> beforeRelaunch, std::function<bool()> relaunch, QObject *parent)
     : QObject(parent)
     , m_beforeRelaunch(std::move(beforeRelaunch))
-    , m_relaunch(relaunch ? std::move(relaunch) : std::function<bool()>([] {
-        return QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    , m_relaunch(relaunch ? std::move(relaunch) : std::function<bool()>([program = runningProgram()] {
+        return QProcess::startDetached(program, QCoreApplication::arguments().mid(1));
     }))
 {
 }
