@@ -3,6 +3,7 @@
 #include "ChatUiServices.h"
 #include "MessagingServices.h"
 #include "chat/ui/AlertDialogStore.h"
+#include "chat/ui/InviteShare.h"
 #include "chat/ui/ToastStore.h"
 #include "core/AppHttpClient.h"
 #include "core/AuthErrorHandler.h"
@@ -112,6 +113,7 @@ struct AppServices::Parts {
               [this](const QString &href) { router.push(href); }, options.openUrl})
         , toasts(nullptr)
         , alerts(nullptr)
+        , inviteShare({&i18n, &toasts, ui::InviteShare::desktopFacilities()})
     {
         router.setInviteHost(options.inviteHost);
     }
@@ -203,6 +205,7 @@ struct AppServices::Parts {
     ChatUiServices chatUi;
     ui::ToastStore toasts;
     ui::AlertDialogStore alerts;
+    ui::InviteShare inviteShare;
 };
 
 AppServices::AppServices(AppServicesOptions options, QObject *parent)
@@ -258,6 +261,7 @@ void AppServices::provideTo(QQmlEngine &engine)
     provideQmlSingleton(engine, &p.login);
     provideQmlSingleton(engine, &p.toasts);
     provideQmlSingleton(engine, &p.alerts);
+    provideQmlSingleton(engine, &p.inviteShare);
     provideQmlSingleton(engine, &p.screens);
     p.messaging.provideTo(engine);
     p.chatUi.provideTo(engine);

@@ -6,6 +6,7 @@
 #include "devserver/Ids.h"
 #include "devserver/ImService.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace kelo::devserver {
@@ -163,7 +164,8 @@ QJsonObject SpaceService::createPairing(const QString &userNo, const QString &se
     m_im.addParticipant(groupId, QStringLiteral("AI_AGENT"), {}, DefaultAgentName, {}, QStringLiteral("AGENT"));
     tx.commit();
     return {{QStringLiteral("spaceNo"), spaceNo}, {QStringLiteral("inviteCode"), code},
-        {QStringLiteral("status"), QStringLiteral("PENDING")}, {QStringLiteral("conversationId"), groupId}};
+        {QStringLiteral("status"), QStringLiteral("PENDING")}, {QStringLiteral("conversationId"), groupId},
+        {QStringLiteral("establishedAt"), QDateTime::fromMSecsSinceEpoch(now, Qt::UTC).toString(Qt::ISODateWithMs)}};
 }
 
 QJsonObject SpaceService::preview(const QString &inviteCode)

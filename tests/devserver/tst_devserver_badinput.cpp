@@ -55,6 +55,20 @@ private slots:
         QTest::newRow("overlong nickname")
             << QByteArray("POST") << pairing << QByteArray("{\"selfNickname\":\"" + QByteArray(300, 'x') + "\"}")
             << QByteArray() << 400;
+        const QByteArray join = "/api/pairings/join";
+        QTest::newRow("join without a code")
+            << QByteArray("POST") << join << QByteArray("{\"nickname\":\"B\"}") << QByteArray() << 400;
+        QTest::newRow("join with a number for the code")
+            << QByteArray("POST") << join << QByteArray("{\"inviteCode\":1234}") << QByteArray() << 400;
+        QTest::newRow("join with an overlong code")
+            << QByteArray("POST") << join << QByteArray("{\"inviteCode\":\"" + QByteArray(40, 'A') + "\"}")
+            << QByteArray() << 400;
+        QTest::newRow("join with an overlong nickname")
+            << QByteArray("POST") << join
+            << QByteArray("{\"inviteCode\":\"AB12\",\"nickname\":\"" + QByteArray(300, 'x') + "\"}") << QByteArray()
+            << 400;
+        QTest::newRow("leave of an unknown island")
+            << QByteArray("POST") << QByteArray("/api/spaces/999999/leave") << QByteArray("{}") << QByteArray() << 404;
         QTest::newRow("text for a number")
             << QByteArray("POST") << QByteArray("/api/im/conversations/abc/read")
             << QByteArray("{\"participantId\":\"p\",\"readSeq\":\"7\"}") << QByteArray() << 400;

@@ -60,6 +60,12 @@ private slots:
         const QString code = created.object().value("inviteCode").toString();
         QVERIFY2(QRegularExpression("^[ABCDEFGHJKMNPQRSTUVWXYZ2-9]{4}$").match(code).hasMatch(), qPrintable(code));
         QCOMPARE(created.object().value("status").toString(), QStringLiteral("PENDING"));
+        // When the island was set up, as an ISO date-time in UTC.
+        const QDateTime established
+            = QDateTime::fromString(created.object().value("establishedAt").toString(), Qt::ISODateWithMs);
+        QVERIFY2(established.isValid() && established.timeSpec() == Qt::UTC,
+            qPrintable(created.object().value("establishedAt").toString()));
+        QCOMPARE(established.toMSecsSinceEpoch(), api.clock().nowMs());
 
         const QJsonObject card = onlyCard(api, ann);
         QCOMPARE(card.value("status").toString(), QStringLiteral("PENDING"));
