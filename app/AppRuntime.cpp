@@ -21,6 +21,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <cstring>
 #include <kelo/BuildSettings.h>
 #include <memory>
 
@@ -108,6 +109,12 @@ QString loadRoot(QQmlApplicationEngine &engine, const QUrl &root)
 
 int runKelo(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s %s\n", qPrintable(shell::AppManifest::name()), qPrintable(shell::AppManifest::version()));
+            return 0;
+        }
+    }
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(shell::AppManifest::name());
     QGuiApplication::setApplicationVersion(shell::AppManifest::version());
@@ -133,6 +140,9 @@ int runKelo(int argc, char *argv[])
     appOptions.openUrl = [&services](const QString &address) { services.opener().openUrl(address); };
     appOptions.inviteHost = QString::fromLatin1(kelo::build::kInviteHost);
     appOptions.desktopShell = &desktopShell;
+    appOptions.shellCommand = [&services](QString command, QJsonObject args) {
+        return services.bridge().invoke(std::move(command), std::move(args));
+    };
     AppServices appServices(std::move(appOptions));
     QObject::connect(&services.notifier(), &shell::Notifier::activated, &appServices.messaging(),
         &MessagingServices::onNotificationActivated);
@@ -149,6 +159,9 @@ int runKelo(int argc, char *argv[])
         std::fprintf(stderr, "Kelo: running the application failed: %s\n", qPrintable(failure));
         return kStartupFailureStatus;
     }
+
+    // This version has started: the one an update replaced is no longer needed.
+    shell::Updater::removePreviousVersion(services.updater().options().targetPath);
 
     if (qEnvironmentVariableIsSet("KELO_EXIT_AFTER_FIRST_FRAME")) {
         exitAfterFirstFrame(engine); // start-up benchmark

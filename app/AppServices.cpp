@@ -20,6 +20,7 @@
 #include "core/session/KeychainSessionStorage.h"
 #include "core/session/SessionStore.h"
 #include "core/spaces/IslandApi.h"
+#include "features/update/DesktopUpdateCheck.h"
 #include "frame/AiConsentProvider.h"
 #include "frame/ConsentStore.h"
 #include "frame/LaunchStore.h"
@@ -114,6 +115,9 @@ struct AppServices::Parts {
         , toasts(nullptr)
         , alerts(nullptr)
         , inviteShare({&i18n, &toasts, ui::InviteShare::desktopFacilities()})
+        , updateCheck({options.shellCommand, &alerts, &toasts,
+              [this](const QString &key, const QVariantMap &values) { return i18n.t(key, values); },
+              options.updateCheckDelayMs})
     {
         router.setInviteHost(options.inviteHost);
     }
@@ -206,6 +210,7 @@ struct AppServices::Parts {
     ui::ToastStore toasts;
     ui::AlertDialogStore alerts;
     ui::InviteShare inviteShare;
+    features::DesktopUpdateCheck updateCheck;
 };
 
 AppServices::AppServices(AppServicesOptions options, QObject *parent)
@@ -270,6 +275,7 @@ void AppServices::provideTo(QQmlEngine &engine)
 void AppServices::start()
 {
     m->rootLayout.start();
+    m->updateCheck.mount();
 }
 
 void AppServices::openLinks(const QStringList &arguments)
@@ -302,6 +308,14 @@ core::Analytics &AppServices::analytics()
 ui::AlertDialogStore &AppServices::alerts()
 {
     return m->alerts;
+}
+ui::ToastStore &AppServices::toasts()
+{
+    return m->toasts;
+}
+i18n::I18n &AppServices::i18n()
+{
+    return m->i18n;
 }
 
 } // namespace kelo::app

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,12 +16,16 @@ namespace kelo::core {
 class AnalyticsSink;
 class Analytics;
 } // namespace kelo::core
+namespace kelo::i18n {
+class I18n;
+}
 namespace kelo::session {
 class AuthStore;
 }
 namespace kelo::ui {
 class AlertDialogStore;
-}
+class ToastStore;
+} // namespace kelo::ui
 namespace kelo::messaging {
 class DesktopShellPort;
 }
@@ -48,6 +55,11 @@ struct AppServicesOptions {
     QString inviteHost;
     // Notifications, badge and links of the desktop shell; null runs without them (tests).
     messaging::DesktopShellPort *desktopShell = nullptr;
+    // Runs a desktop-shell command (the shell's bridge); null runs without it, and the update check
+    // stays off.
+    std::function<QCoro::Task<QJsonValue>(QString command, QJsonObject args)> shellCommand;
+    // How long after start the update check asks the updater (tests shorten it).
+    int updateCheckDelayMs = 8000;
 };
 
 class MessagingServices;
@@ -77,6 +89,8 @@ public:
     frame::RootLayoutController &rootLayout();
     core::Analytics &analytics();
     ui::AlertDialogStore &alerts();
+    ui::ToastStore &toasts();
+    i18n::I18n &i18n();
     MessagingServices &messaging();
 
 signals:

@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <functional>
+#include <kelo/BuildSettings.h>
 
 namespace kelo::frame {
 
@@ -64,7 +65,9 @@ const QList<RouteDef> &routeDefs()
         {QStringLiteral("onboarding/claim"), QStringLiteral("ClaimScreen"), {}},
         {QStringLiteral("settings/about"), QStringLiteral("AboutScreen"), {}},
         {QStringLiteral("settings/account-security"), QStringLiteral("AccountSecurityScreen"), {}},
-        {QStringLiteral("debug"), QStringLiteral("DebugScreen"), {}},
+        // The developer screen exists only in builds made with it; elsewhere its address lands on "/".
+        build::kDebugToolsEnabled ? RouteDef {QStringLiteral("debug"), QStringLiteral("DebugScreen"), {}}
+                                  : RouteDef {QStringLiteral("debug"), {}, toRoot},
     };
     return defs;
 }

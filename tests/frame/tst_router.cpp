@@ -1,5 +1,6 @@
 #include "frame/RouteTable.h"
 #include "frame/Router.h"
+#include <kelo/BuildSettings.h>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -87,6 +88,14 @@ private slots:
         QTest::newRow("app catch-all") << "/app/wechat/return?x=1"
                                        << "/"
                                        << "(main)/index";
+        if (!kelo::build::kDebugToolsEnabled) {
+            QTest::newRow("developer tools off") << "/debug"
+                                                 << "/"
+                                                 << "(main)/index";
+            QTest::newRow("developer tools off, with a query") << "/debug?env=dev"
+                                                               << "/"
+                                                               << "(main)/index";
+        }
         QTest::newRow("wizard at ticket") << "/onboarding/invite?step=ticket"
                                           << "/onboarding/invite?step=ticket"
                                           << "onboarding/invite";

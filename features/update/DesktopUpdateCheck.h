@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QTimer>
+#include <QVariantMap>
+#include <functional>
+
+namespace kelo::ui {
+class AlertDialogStore;
+class ToastStore;
+} // namespace kelo::ui
+
+namespace kelo::features {
+
+struct DesktopUpdateCheckOptions {
+    // Runs a desktop-shell command; null outside the desktop shell (the check never runs).
+    std::function<QCoro::Task<QJsonValue>(QString command, QJsonObject args)> shellCommand;
+    ui::AlertDialogStore *alerts = nullptr;
+    ui::ToastStore *toasts = nullptr;
+    std::function<QString(const QString &key, const QVariantMap &values)> t;
+    int delayMs = 8000;
+};
+
+// Asks the shell's updater once per run, a few seconds after start, whether a newer version is
+// published; offers it in an alert ("Later" or "Update now"); on consent downloads, verifies and
+// installs it and restarts the program. A failed check says nothing; a failed update says so in a
+// toast and the program keeps running.
+//
+// The offer never replaces an alert the user is reading: it waits until no alert is shown.
+class DesktopUpdateCheck : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DesktopUpdateCheck(DesktopUpdateCheckOptions options, QObject *parent = nullptr);
+
+    // Starts the delay, the first time only. Unmounting (the root layout going away) cancels it.
+    void mount();
+    void unmount();
+
+    bool isPending() const { return m_timer.isActive(); }
+
+signals:
+    // The check ended: with an offer shown (true) or without (false). For tests.
+    void checked(bool offered);
+
+private:
+    QCoro::Task<> run();
+    QCoro::Task<> update(int rid);
+    void offer(const QString &version, const QString &notes, int rid);
+    void offerWhenNoAlert(const QString &version, const QString &notes, int rid);
+
+    DesktopUpdateCheckOptions m_options;
+    QTimer m_timer;
+    bool m_started = false;
+    QMetaObject::Connection m_waitForAlert;
+};
+
+} // namespace kelo::features
