@@ -7,7 +7,7 @@ Window {
     id: window
 
     readonly property list<string> pages: ["buttons", "inputs", "cells", "avatars", "badges", "icons", "cards",
-        "progress", "decor", "toast", "alert", "sheet"]
+        "progress", "decor", "toast", "alert", "sheet", "update-alert", "update-downloading", "update-failed"]
     property string page: "buttons"
 
     width: Theme.layout.appMaxWidth
@@ -18,6 +18,17 @@ Window {
     onPageChanged: {
         ToastStore.hide();
         AlertDialogStore.dismiss();
+        if (window.page === "update-alert")
+            AlertDialogStore.showAlert("发现新版本 0.3.7", "修复问题并改进体验。", [{
+                        "text": "稍后",
+                        "style": "cancel"
+                    }, {
+                        "text": "立即更新"
+                    }]);
+        if (window.page === "update-downloading")
+            ToastStore.show("正在下载更新，完成后将自动重启…");
+        if (window.page === "update-failed")
+            ToastStore.show("更新失败，可稍后重试或前往官网下载最新版");
         if (window.page === "toast")
             ToastStore.show("Copied to the clipboard");
         if (window.page === "alert")
