@@ -26,10 +26,11 @@ function(kelo_add_warnings target)
   target_link_libraries(${target} PRIVATE kelo_warnings)
 endfunction()
 
-# kelo_add_test(name SOURCES ... LIBS ... [ENV ...] [TIMEOUT s]): one Qt Test executable run by ctest
-# on the offscreen platform, with test-mode standard paths (set by the test itself).
+# kelo_add_test(name SOURCES ... LIBS ... [ENV ...] [TIMEOUT s] [LABELS ...]): one Qt Test executable run by ctest
+# on the offscreen platform, with test-mode standard paths (set by the test itself). A test labelled "long" is
+# left out of scripts/test unless KELO_LONG_TESTS=1.
 function(kelo_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -39,4 +40,7 @@ function(kelo_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${T_ENV}")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
 endfunction()

@@ -121,8 +121,12 @@ QCoro::Task<core::ImMessagePage> ImApi::fetchMessages(QString conversationId, Fe
     if (options.endpointId) {
         request.query.insert(QStringLiteral("endpointId"), *options.endpointId);
     }
-    return m_http.get(QStringLiteral("/api/im/conversations/%1/messages").arg(encodePathSegment(conversationId)),
-        core::imMessagePageSchema, std::move(request));
+    const QString path = QStringLiteral("/api/im/conversations/%1/messages").arg(encodePathSegment(conversationId));
+    core::ImMessagePage page = co_await m_http.get(path, core::imMessagePageSchema, std::move(request));
+    // A record of another conversation would be merged into this one's list and could move its
+    // cursor past messages it never had: such records are dropped.
+    page.items.removeIf([&conversationId](const core::ImMessage &m) { return m.conversationId != conversationId; });
+    co_return page;
 }
 
 QCoro::Task<core::ImMessage> ImApi::sendTextMessage(SendMessageInput input)

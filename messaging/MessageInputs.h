@@ -48,6 +48,8 @@ struct SendMessageInput {
 
 inline constexpr char BATCH_ITEM_TEXT[] = "text";
 inline constexpr char BATCH_ITEM_IMAGE[] = "image";
+// The most entries the service takes in one batch; it refuses a longer batch whole.
+inline constexpr qsizetype MAX_BATCH_ITEMS = 20;
 
 // One entry of a batch send: a text or an image.
 struct BatchItem {

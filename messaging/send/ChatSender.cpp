@@ -484,6 +484,29 @@ void ChatSender::settleAccepted(
 
 QCoro::Task<> ChatSender::sendBatch(QString conversationId, QList<BatchItem> items)
 {
+    // A run of queued texts longer than the service takes goes as consecutive batches, in order.
+    // Once one fails, the rest fail with it unsent: a later batch never overtakes a failed one.
+    const std::weak_ptr<int> life = m_life;
+    while (!items.isEmpty()) {
+        QList<BatchItem> part = items.mid(0, MAX_BATCH_ITEMS);
+        items.remove(0, part.size());
+        const bool accepted = co_await sendBatchPart(conversationId, std::move(part));
+        if (life.expired()) {
+            co_return; // what was not sent stays in the unsent store
+        }
+        if (!accepted) {
+            QStringList rest;
+            for (const BatchItem &item : std::as_const(items)) {
+                rest.append(item.clientMessageId);
+            }
+            markFailed(conversationId, rest);
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<bool> ChatSender::sendBatchPart(QString conversationId, QList<BatchItem> items)
+{
     const std::weak_ptr<int> life = m_life;
     const QPointer<UnsentMessageStore> unsent = m_unsent;
     QStringList ids;
@@ -493,11 +516,11 @@ QCoro::Task<> ChatSender::sendBatch(QString conversationId, QList<BatchItem> ite
         hasImage = hasImage || item.kind == QLatin1String(BATCH_ITEM_IMAGE);
     }
     if (items.isEmpty()) {
-        co_return;
+        co_return true;
     }
     SenderIdentity identity;
     if (!checkIdentity(conversationId, ids, identity)) {
-        co_return;
+        co_return false;
     }
     m_host.startAgentTyping(conversationId);
     const qint64 started = m_clock.nowMs();
@@ -516,7 +539,7 @@ QCoro::Task<> ChatSender::sendBatch(QString conversationId, QList<BatchItem> ite
         if (!failure && unsent) {
             unsent->remove(conversationId, ids.mid(0, std::min(accepted.size(), ids.size())));
         }
-        co_return;
+        co_return !failure && accepted.size() >= ids.size();
     }
     core::ChatSendResultReport report;
     report.conversationId = conversationId;
@@ -530,7 +553,7 @@ QCoro::Task<> ChatSender::sendBatch(QString conversationId, QList<BatchItem> ite
         report.error = failure;
         report.isFirstMessage = false;
         core::reportChatSendResult(m_analytics, report);
-        co_return;
+        co_return false;
     }
     settleAccepted(conversationId, ids, accepted);
     if (accepted.size() < ids.size()) {
@@ -545,6 +568,7 @@ QCoro::Task<> ChatSender::sendBatch(QString conversationId, QList<BatchItem> ite
     report.isFirstMessage = !m_hadSuccessfulSend;
     m_hadSuccessfulSend = true;
     core::reportChatSendResult(m_analytics, report);
+    co_return accepted.size() >= ids.size();
 }
 
 QCoro::Task<> ChatSender::sendSingle(QString conversationId, QString clientMessageId)

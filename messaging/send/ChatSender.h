@@ -96,6 +96,8 @@ private:
         QString conversationId, QString clientMessageId, std::shared_ptr<SharedTask<bool>> upload);
     QCoro::Task<> flushQueued(QString conversationId, QList<OutboxItem> items);
     QCoro::Task<> sendBatch(QString conversationId, QList<BatchItem> items);
+    // One request of at most MAX_BATCH_ITEMS entries; true when the service accepted it.
+    QCoro::Task<bool> sendBatchPart(QString conversationId, QList<BatchItem> items);
     QCoro::Task<> sendSingle(QString conversationId, QString clientMessageId);
 
     // False (rows failed, "chat_send_endpoint_missing" reported) unless both sender ids are known.

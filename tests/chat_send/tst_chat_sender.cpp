@@ -168,6 +168,25 @@ private slots:
         QVERIFY(m_rig->unsent.texts(conversation()).isEmpty());
     }
 
+    void aLongRunOfQuickTextsLeavesInBatchesTheServiceTakes()
+    {
+        // The service refuses a batch of more than 20 entries whole.
+        QStringList texts;
+        for (int i = 0; i < 45; ++i) {
+            texts << QStringLiteral("quick %1").arg(i);
+            m_rig->sender.send(texts.constLast());
+        }
+        m_rig->clock.advanceBy(OUTBOX_IDLE_WINDOW_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().count(), 0, 15000);
+        QCOMPARE(m_service->requestsTo(SEND_BATCH_PATH), 3);
+        QCOMPARE(textsOf(m_rig->host.acceptedIn(conversation())), texts);
+        const auto results = m_rig->events("chat_message_send_result");
+        QCOMPARE(results.size(), 3);
+        QCOMPARE(results.at(0).value("batch_size").toInt(), 20);
+        QCOMPARE(results.at(2).value("batch_size").toInt(), 5);
+        QVERIFY(m_rig->unsent.texts(conversation()).isEmpty());
+    }
+
     void quotedTextGoesAloneAfterTheQueuedBatch()
     {
         const auto target = sentDirectly(QStringLiteral("quote me"));

@@ -186,13 +186,21 @@ public:
 
     // `storageFile` empty: a fresh file in a temporary folder.
     Harness(const kelo::testing::DevServerProcess &server, User &user, Socket socket, const QString &storageFile = {})
+        : Harness(server.wsUrl().toString(), user,
+            socket == Socket::Real ? RealtimeSocketFactory(openPlatformWebSocket) : RealtimeSocketFactory(),
+            storageFile)
+    {
+    }
+
+    // Real sockets from `socketFactory` on `wsUrl` (through a proxy, counted); no factory: fake sockets.
+    Harness(const QString &wsUrl, User &user, RealtimeSocketFactory socketFactory, const QString &storageFile = {})
         : user(user)
         , im(*user.http)
         , imChat(im)
         , api(imChat)
         , groupCount([this] { return kelo::spaces::callKeloSpacesAsGroups(*this->user.http); }, session)
         , conversations(groupCount, session)
-        , realtime(realtimeOptions(server, socket))
+        , realtime(realtimeOptions(wsUrl, std::move(socketFactory)))
         , cache(&session)
         , typing(clock, &session)
         , storage(storageFile.isEmpty() ? dir.filePath(QStringLiteral("local-storage.json")) : storageFile)
@@ -232,16 +240,13 @@ public:
     kelo::core::Analytics analytics;
 
 private:
-    RealtimeManagerOptions realtimeOptions(const kelo::testing::DevServerProcess &server, Socket socket)
+    RealtimeManagerOptions realtimeOptions(const QString &wsUrl, RealtimeSocketFactory socketFactory)
     {
         AppRealtimeOptions options;
-        const QString wsUrl = server.wsUrl().toString();
         options.wsUrl = [wsUrl] { return wsUrl; };
         options.accessToken = [this] { return session.accessToken(); };
         options.clock = &clock;
-        if (socket == Socket::Fake) {
-            options.socketFactory = fakeSockets.factory();
-        }
+        options.socketFactory = socketFactory ? std::move(socketFactory) : fakeSockets.factory();
         return RealtimeManagerOptions {createAppRealtimeClient(std::move(options)), {}};
     }
 };

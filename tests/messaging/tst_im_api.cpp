@@ -97,6 +97,21 @@ private slots:
         QCOMPARE(items.join('&'), expectedQuery);
     }
 
+    void recordsOfAnotherConversationAreDropped()
+    {
+        QJsonObject foreign = messageJson("x9", 1e9);
+        foreign.insert("conversationId", "c2");
+        m_server.respond(200,
+            envelope(QJsonObject {
+                {"items", QJsonArray {messageJson("m1", 1), foreign, messageJson("m2", 2)}}, {"hasMore", false}}));
+        FetchMessagesOptions options;
+        options.afterSeq = 0;
+        const auto page = kelo::waitFor(api().fetchMessages(QStringLiteral("c1"), options));
+        QCOMPARE(page.items.size(), 2);
+        QCOMPARE(page.items.at(0).messageId, QStringLiteral("m1"));
+        QCOMPARE(page.items.at(1).messageId, QStringLiteral("m2"));
+    }
+
     void pathSegmentsAreEncoded_data()
     {
         QTest::addColumn<QString>("call");

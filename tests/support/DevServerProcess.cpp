@@ -27,7 +27,8 @@ DevServerProcess::~DevServerProcess()
 
 bool DevServerProcess::start(int timeoutMs)
 {
-    QStringList args {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), QStringLiteral(":memory:"),
+    const QString database = m_options.databasePath.isEmpty() ? QStringLiteral(":memory:") : m_options.databasePath;
+    QStringList args {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), database,
         QStringLiteral("--otp"), m_options.otp, QStringLiteral("--agent-delay-ms"),
         QString::number(m_options.agentDelayMs)};
     if (m_options.seedDemo)
@@ -36,6 +37,12 @@ bool DevServerProcess::start(int timeoutMs)
         args << QStringLiteral("--launch-config") << m_options.launchConfigPath;
     args << m_options.extraArguments;
 
+    if (!m_options.signingKey.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KELO_DEVSERVER_SIGNING_KEY"), QString::fromLatin1(m_options.signingKey));
+        m_process.setProcessEnvironment(environment);
+    }
+    m_output.clear();
     m_process.start(QStringLiteral(KELO_DEVSERVER_PATH), args);
     if (!m_process.waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("kelo-devserver did not start: %1").arg(m_process.errorString());
@@ -59,6 +66,14 @@ bool DevServerProcess::start(int timeoutMs)
     }
     m_error = QStringLiteral("kelo-devserver printed no listening line in time");
     return false;
+}
+
+void DevServerProcess::kill()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
 }
 
 bool DevServerProcess::isRunning() const

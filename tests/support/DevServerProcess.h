@@ -25,6 +25,8 @@ public:
         QString otp = QStringLiteral("246810");
         QString launchConfigPath; // JSON file for GET /api/launch; empty = default settings
         QStringList extraArguments; // e.g. {"--token-ttl-s", "10"}
+        QString databasePath; // a SQLite file that outlives a restart; empty = in memory
+        QByteArray signingKey; // keeps access tokens valid across a restart; empty = random per run
     };
 
     DevServerProcess();
@@ -36,6 +38,9 @@ public:
     // Starts the server and waits for its "listening" line. False (see errorString) on failure.
     bool start(int timeoutMs = 20000);
     bool isRunning() const;
+    // Kills the process at once (SIGKILL: no cleanup, as in a crash). start() runs it again, on a new
+    // port; with databasePath and signingKey the data and the sessions survive.
+    void kill();
     QString errorString() const { return m_error; }
 
     quint16 port() const { return m_port; }
