@@ -115,6 +115,11 @@ int runKelo(int argc, char *argv[])
             return 0;
         }
     }
+    // Voice messages are AAC in MPEG-4: on Linux only Qt's FFmpeg media backend encodes that (the
+    // GStreamer one offers no AAC encoder), so it is the default unless the environment names one.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    }
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(shell::AppManifest::name());
     QGuiApplication::setApplicationVersion(shell::AppManifest::version());

@@ -1,7 +1,11 @@
 #include "chat/screen/ChatScreenRules.h"
 
 #include "chat/screen/ComposerRules.h"
+#include "chat/screen/MentionRules.h"
 #include "chat/screen/MenuPlacement.h"
+#include "chat/screen/MessageActions.h"
+#include "chat/screen/VoiceRules.h"
+#include "messaging/upload/VoiceHelpers.h"
 
 #include <QUrl>
 #include <cmath>
@@ -109,6 +113,72 @@ QVariant ChatScreenRules::composerHeight(const QString &text, double contentHeig
 bool ChatScreenRules::canSend(const QString &text, int imageCount, bool anyUploading, bool disabled) const
 {
     return composerCanSend(text, imageCount, anyUploading, disabled);
+}
+
+QStringList ChatScreenRules::menuActions(const QVariantMap &target) const
+{
+    const QVariant quote = target.value(QStringLiteral("quote"));
+    return messageMenuActions(!target.value(QStringLiteral("text")).toString().isEmpty(),
+        target.value(QStringLiteral("canQuote")).toBool(), quote.isValid() && !quote.isNull(),
+        target.value(QStringLiteral("canRecall")).toBool());
+}
+
+int ChatScreenRules::detectTypedAt(const QString &previous, const QString &next) const
+{
+    const auto at = chat::detectTypedAt(previous, next);
+    return at ? int(*at) : -1;
+}
+
+QVariantMap ChatScreenRules::insertMentionName(const QString &text, int atIndex, const QString &label) const
+{
+    const MentionEdit edit = chat::insertMentionName(text, atIndex, label);
+    return {{QStringLiteral("text"), edit.text}, {QStringLiteral("cursor"), int(edit.cursor)}};
+}
+
+QVariant ChatScreenRules::handleMentionBackspace(
+    const QString &previous, const QString &next, const QStringList &labels) const
+{
+    const auto edit = chat::handleMentionBackspace(previous, next, labels);
+    if (!edit) {
+        return QVariant::fromValue(nullptr);
+    }
+    return QVariantMap {{QStringLiteral("text"), edit->text}, {QStringLiteral("cursor"), int(edit->cursor)}};
+}
+
+bool ChatScreenRules::isVoiceCancelZone(double startY, double y) const
+{
+    return chat::isVoiceCancelZone(startY, y);
+}
+
+bool ChatScreenRules::isWithinVoicePressZone(double x, double y, double width, double height) const
+{
+    return chat::isWithinVoicePressZone(x, y, width, height);
+}
+
+double ChatScreenRules::meteringToLevel(double decibels) const
+{
+    return messaging::meteringToLevel(decibels);
+}
+
+double ChatScreenRules::smoothVoiceLevel(double shown, double target) const
+{
+    return chat::smoothVoiceLevel(shown, target);
+}
+
+int ChatScreenRules::voiceBarHeight(int index, double level, double elapsedMs) const
+{
+    return chat::voiceBarHeight(index, level, elapsedMs);
+}
+
+int ChatScreenRules::voiceCountdownSeconds(double elapsedMs, double maxMs) const
+{
+    const auto seconds = chat::voiceCountdownSeconds(qint64(elapsedMs), qint64(maxMs));
+    return seconds ? *seconds : -1;
+}
+
+QString ChatScreenRules::formatVoiceDuration(double durationMs) const
+{
+    return messaging::formatVoiceDuration(durationMs);
 }
 
 } // namespace kelo::chat

@@ -36,6 +36,26 @@ public:
     Q_INVOKABLE QVariant composerHeight(const QString &text, double contentHeight, double baseline) const;
     Q_INVOKABLE QString cardPageHref(const QString &href, const QString &spaceNo, const QString &conversationId) const;
     Q_INVOKABLE bool canSend(const QString &text, int imageCount, bool anyUploading, bool disabled) const;
+
+    // The message menu's actions for an action target ({text, quote, canQuote, canRecall}).
+    Q_INVOKABLE QStringList menuActions(const QVariantMap &target) const;
+
+    // Typed mentions: the index of a just-typed at-sign or -1; {text, cursor} of a chosen name; the
+    // text without a mention that one backspace touched, as {text, cursor}, or null.
+    Q_INVOKABLE int detectTypedAt(const QString &previous, const QString &next) const;
+    Q_INVOKABLE QVariantMap insertMentionName(const QString &text, int atIndex, const QString &label) const;
+    Q_INVOKABLE QVariant handleMentionBackspace(
+        const QString &previous, const QString &next, const QStringList &labels) const;
+
+    // Hold to talk: the cancel zone, the zone that keeps a press, and the overlay's level drawing.
+    Q_INVOKABLE bool isVoiceCancelZone(double startY, double y) const;
+    Q_INVOKABLE bool isWithinVoicePressZone(double x, double y, double width, double height) const;
+    Q_INVOKABLE double meteringToLevel(double decibels) const;
+    Q_INVOKABLE double smoothVoiceLevel(double shown, double target) const;
+    Q_INVOKABLE int voiceBarHeight(int index, double level, double elapsedMs) const;
+    // Seconds left in the last ten, or -1 (the elapsed time shows).
+    Q_INVOKABLE int voiceCountdownSeconds(double elapsedMs, double maxMs) const;
+    Q_INVOKABLE QString formatVoiceDuration(double durationMs) const;
 };
 
 } // namespace kelo::chat

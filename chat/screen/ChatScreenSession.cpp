@@ -1,11 +1,16 @@
 #include "chat/screen/ChatScreenSession.h"
 
 #include "chat/screen/ChatRows.h"
+#include "chat/screen/ComposerImages.h"
+#include "chat/screen/MentionRules.h"
 #include "chat/screen/MessageActions.h"
+#include "core/analytics/Reporters.h"
 #include "core/i18n/I18n.h"
 #include "messaging/MessageContent.h"
 #include "messaging/chat/ChatController.h"
+#include "messaging/chat/ChatSessionDeps.h"
 #include "messaging/send/ChatSender.h"
+#include "shell/Async.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -184,9 +189,16 @@ void ChatScreenSession::sync()
         input.localVoiceUriByMessageId = sender->localVoiceUriByMessageId();
     }
     const QStringList labels = collectMentionLabels(input.participants);
+    QVariantList mentionables;
+    for (const Mentionable &entry : getMentionables(input.participants, input.myParticipantId)) {
+        mentionables.append(
+            QVariantMap {{QStringLiteral("participantId"), entry.participantId}, {QStringLiteral("label"), entry.label},
+                {QStringLiteral("avatar"), entry.avatar}, {QStringLiteral("isAi"), entry.isAi}});
+    }
     m_rows->setInput(std::move(input));
-    if (labels != m_mentionLabels) {
+    if (labels != m_mentionLabels || mentionables != m_mentionables) {
         m_mentionLabels = labels;
+        m_mentionables = mentionables;
         emit mentionLabelsChanged();
     }
 
@@ -289,6 +301,79 @@ void ChatScreenSession::send(const QString &text)
     const QString quoted = m_selectedQuote.toMap().value(QStringLiteral("messageId")).toString();
     m_controller->send(trimmed, quoted);
     setSelectedQuote({});
+}
+
+void ChatScreenSession::setComposedSendRunning(bool running)
+{
+    if (m_composedSendRunning != running) {
+        m_composedSendRunning = running;
+        emit composedSendRunningChanged();
+    }
+}
+
+void ChatScreenSession::sendComposed(const QString &text, ComposerImages *images)
+{
+    if (!m_controller || !images || m_composedSendRunning) {
+        return;
+    }
+    if (text.trimmed().isEmpty() && images->count() == 0) {
+        return;
+    }
+    setComposedSendRunning(true);
+    startDetached(runComposedSend(this, text.trimmed(), images), [self = QPointer(this)](std::exception_ptr) {
+        if (self) {
+            self->setComposedSendRunning(false);
+            emit self->composedSendFinished(false);
+        }
+    });
+}
+
+QCoro::Task<> ChatScreenSession::runComposedSend(
+    QPointer<ChatScreenSession> self, QString text, QPointer<ComposerImages> images)
+{
+    const QString conversationId = self->m_controller->currentConversationId();
+    const auto uploaded = co_await images->ensureAllUploaded();
+    if (!self) {
+        co_return;
+    }
+    self->setComposedSendRunning(false);
+    if (!uploaded || !images || !self->m_controller || self->m_controller->currentConversationId() != conversationId) {
+        emit self->composedSendFinished(false);
+        co_return;
+    }
+    const QString quoted = self->m_selectedQuote.toMap().value(QStringLiteral("messageId")).toString();
+    self->m_controller->sendComposed(text, *uploaded, quoted);
+    images->clear();
+    self->setSelectedQuote({});
+    emit self->composedSendFinished(true);
+}
+
+void ChatScreenSession::sendVoice(const QString &fileUri, qint64 durationMs)
+{
+    if (!m_controller) {
+        return;
+    }
+    const QString quoted = m_selectedQuote.toMap().value(QStringLiteral("messageId")).toString();
+    m_controller->sendVoice(fileUri, durationMs, quoted);
+    setSelectedQuote({});
+}
+
+void ChatScreenSession::reportVoiceRecord(const QString &outcome, qint64 durationMs, const QString &error)
+{
+    const auto *deps = m_controller ? m_controller->sessionDeps() : nullptr;
+    if (!deps) {
+        return;
+    }
+    core::ChatVoiceRecordReport report;
+    report.conversationId = m_controller->currentConversationId();
+    report.outcome = outcome;
+    if (durationMs > 0) {
+        report.durationMs = durationMs;
+    }
+    if (!error.isEmpty()) {
+        report.error = std::make_exception_ptr(core::Error(error));
+    }
+    core::reportChatVoiceRecord(deps->analytics, report);
 }
 
 void ChatScreenSession::say(const QString &text)

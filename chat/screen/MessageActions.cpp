@@ -35,6 +35,21 @@ bool canRecallMessage(const RecallCheck &check)
     return received.isValid() && check.nowMs - received.toMSecsSinceEpoch() <= RECALL_WINDOW_MS;
 }
 
+QStringList messageMenuActions(bool hasCopyText, bool canQuote, bool hasQuote, bool canRecall)
+{
+    QStringList actions;
+    if (hasCopyText) {
+        actions.append(QStringLiteral("copy"));
+    }
+    if (canQuote && hasQuote) {
+        actions.append(QStringLiteral("quote"));
+    }
+    if (canRecall) {
+        actions.append(QStringLiteral("recall"));
+    }
+    return actions;
+}
+
 QString quoteStateForDisplayStatus(const std::optional<QString> &displayStatus)
 {
     if (!displayStatus) {

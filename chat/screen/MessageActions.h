@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Which actions a message's menu offers: the text Copy puts on the clipboard, and whether the user
@@ -26,6 +27,10 @@ struct RecallCheck {
 // Mine, still "NORMAL" or "EDITED", a text, image, voice or card, and at most two minutes old by a
 // receive time that parses.
 bool canRecallMessage(const RecallCheck &check);
+
+// The menu's actions in order: "copy" with a copy text, "quote" when quoting is allowed and there is
+// a quote, "recall" when recalling is. No action: no menu.
+QStringList messageMenuActions(bool hasCopyText, bool canQuote, bool hasQuote, bool canRecall);
 
 // "AVAILABLE", "RECALLED" or "UNAVAILABLE" for a message's display status.
 QString quoteStateForDisplayStatus(const std::optional<QString> &displayStatus);

@@ -100,6 +100,8 @@ public:
 
     // The sending side (null when the dependencies give no uploader or no unsent-text store).
     ChatSender *sender() { return m_sender.get(); }
+    // What this controller was built from (null before a QML-created one completes).
+    const ChatSessionDeps *sessionDeps() const { return m_deps ? &*m_deps : nullptr; }
     PendingRowsModel *pending();
     QVariantMap localImageUriByMessageId() const;
     QVariantMap localVoiceUriByMessageId() const;

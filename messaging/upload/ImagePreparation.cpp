@@ -59,6 +59,56 @@ std::optional<QString> saveJpeg(const QImage &image, int quality, const QString 
     return path;
 }
 
+// Whether a file that would be uploaded as it is carries metadata that can hold where and when a
+// picture was taken: EXIF, XMP or IPTC segments of a JPEG, eXIf or XMP chunks of a PNG, EXIF or XMP
+// chunks of a WebP. Other formats are taken to carry none.
+bool carriesMetadata(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray head = file.read(4 * 1024 * 1024);
+    const auto byte = [&head](qsizetype at) { return quint8(head.at(at)); };
+    if (head.startsWith("\xFF\xD8")) {
+        // JPEG markers up to the image data: APP1 (EXIF, XMP) and APP13 (IPTC).
+        qsizetype at = 2;
+        while (at + 4 <= head.size() && byte(at) == 0xFF) {
+            const quint8 marker = byte(at + 1);
+            if (marker == 0xDA || marker == 0xD9) {
+                return false;
+            }
+            if (marker == 0xE1 || marker == 0xED) {
+                return true;
+            }
+            at += 2 + ((qsizetype(byte(at + 2)) << 8) | byte(at + 3));
+        }
+        return false;
+    }
+    if (head.startsWith("\x89PNG\r\n\x1A\n")) {
+        qsizetype at = 8;
+        while (at + 8 <= head.size()) {
+            const quint32 length = (quint32(byte(at)) << 24) | (quint32(byte(at + 1)) << 16)
+                | (quint32(byte(at + 2)) << 8) | quint32(byte(at + 3));
+            const QByteArray type = head.mid(at + 4, 4);
+            if (type == "eXIf" || type == "iTXt" || type == "zTXt" || type == "tEXt") {
+                if (type == "eXIf" || head.mid(at + 8, 17) == "XML:com.adobe.xmp") {
+                    return true;
+                }
+            }
+            if (type == "IDAT" || type == "IEND") {
+                return false;
+            }
+            at += 12 + qsizetype(length);
+        }
+        return false;
+    }
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") {
+        return head.contains("EXIF") || head.contains("XMP ");
+    }
+    return false;
+}
+
 } // namespace
 
 QString localFilePath(const QString &fileUri)
@@ -150,6 +200,16 @@ PreparedImage prepareImageForUpload(const ImagePreparationInput &input, const QS
                 if (const auto path = saveJpeg(*image, IMAGE_UPLOAD_RECOMPRESS_QUALITY, workDir)) {
                     adopt(*path);
                 }
+            }
+        }
+    }
+
+    // 6. A picture still going up as it was picked is re-encoded when it carries metadata, so that
+    // no location or camera data leaves the machine with it (orientation is applied on decoding).
+    if (written.isEmpty() && !current.isEmpty() && carriesMetadata(current)) {
+        if (const auto image = decode(current)) {
+            if (const auto path = saveJpeg(*image, IMAGE_UPLOAD_CROP_QUALITY, workDir)) {
+                adopt(*path);
             }
         }
     }

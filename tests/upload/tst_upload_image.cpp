@@ -241,6 +241,34 @@ private slots:
         QVERIFY(workFiles().isEmpty());
     }
 
+    // A small photo straight from a camera carries EXIF (where location lives): it is written anew,
+    // upright, without any EXIF block, rather than uploaded byte for byte.
+    void smallPhotoWithExifReencodedWithoutIt()
+    {
+        QImage stored(400, 300, QImage::Format_RGB32);
+        stored.fill(Qt::white);
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                stored.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+        const QString path = input(QStringLiteral("IMG_7.JPG"));
+        QVERIFY(writeJpeg(stored, path, 85, EXIF_TURN_RIGHT));
+        QVERIFY(QFileInfo(path).size() <= IMAGE_UPLOAD_COMPRESSION_THRESHOLD_BYTES);
+        const PreparedImage prepared = prepare(path, QStringLiteral("IMG_7.JPG"));
+        QVERIFY(prepared.wasCompressed);
+        QCOMPARE(prepared.fileName, QStringLiteral("IMG_7.jpg"));
+        QFile out(localFilePath(prepared.fileUri));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QByteArray bytes = out.readAll();
+        QVERIFY(!bytes.contains(QByteArray("Exif\x00\x00", 6)));
+        QImageReader reader(out.fileName());
+        reader.setAutoTransform(false);
+        const QImage plain = reader.read();
+        QCOMPARE(plain.size(), QSize(300, 400));
+        QVERIFY2(near(plain.pixelColor(290, 10), Qt::red), qPrintable(plain.pixelColor(290, 10).name()));
+    }
+
     // 3000 x 1000 with ratios 0.5 to 2: the middle 2000 columns from x = 500 are kept (then scaled
     // into the budget): the red and blue side bands are gone.
     void wideImageCroppedToRange()

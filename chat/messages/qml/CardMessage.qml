@@ -50,6 +50,28 @@ Item {
 
     objectName: "cardMessage"
     implicitHeight: column.height
+    // From the keyboard or a screen reader: Tab reaches a message; the Menu key, Shift+F10 or the
+    // accessible press opens its menu.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.name
+    Accessible.onPressAction: root.reportAnchor()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            event.accepted = true;
+            root.reportAnchor();
+        }
+    }
+
+    Rectangle {
+        objectName: "messageFocusRing"
+        anchors.fill: parent
+        visible: root.activeFocus
+        color: "transparent"
+        radius: Theme.radius.md
+        border.width: 2
+        border.color: Theme.focusRing.borderColor
+    }
     onInstanceIdChanged: root.noteShown()
     Component.onCompleted: root.noteShown()
 

@@ -1,10 +1,12 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Dialogs
 import Kelo.Ui
 import Kelo.I18n
 import Kelo.Frame
 import Kelo.Messaging
 import Kelo.ChatSession
+import Kelo.ChatMessages
 import Kelo.ChatScreen
 
 // One conversation: an island's group chat or the user's private chat with Rova. The route gives
@@ -51,11 +53,40 @@ FocusScope {
 
     function sendComposer() {
         const text = root.composerText.trim();
+        if (composerImages.count > 0) {
+            session.sendComposed(text, composerImages);
+            return;
+        }
         if (text === "")
             return;
         root.composerText = "";
         chat.draft = "";
         session.send(text);
+        composer.focusField();
+    }
+
+    // Picture files from the file dialog, a paste or a drop: as many as fit, with the limit toast
+    // when some did not.
+    function addImageFiles(files: var, source: string) {
+        if (files.length === 0)
+            return;
+        if (composerImages.remainingSlots === 0) {
+            ToastStore.show(I18n.t("chat.imageLimitReached"));
+            return;
+        }
+        const outcome = composerImages.addFiles(files, source);
+        if (outcome.failed)
+            ToastStore.show(I18n.t("chat.imagePickFailed"));
+        else if (outcome.limited)
+            ToastStore.show(I18n.t("chat.imageLimitReached"));
+    }
+
+    function pickAlbum() {
+        if (composerImages.remainingSlots === 0) {
+            ToastStore.show(I18n.t("chat.imageLimitReached"));
+            return;
+        }
+        albumDialog.open();
     }
 
     function openMenu(row: var, anchor: rect) {
@@ -89,9 +120,12 @@ FocusScope {
         session.closeActionTarget();
         if (!target)
             return;
+        composer.focusField();
         if (key === "copy") {
             session.copyText(target.text);
             ToastStore.show(I18n.t("chat.copied"));
+        } else if (key === "quote") {
+            session.selectedQuote = target.quote;
         } else if (key === "recall") {
             root.confirmRecall(target.messageId);
         }
@@ -139,6 +173,15 @@ FocusScope {
         controller: chat
         i18n: I18n
         privateChat: root.isPrivate
+        onComposedSendFinished: sent => {
+            if (!sent) {
+                ToastStore.show(I18n.t("chat.imageUploadFailedBeforeSend"));
+                return;
+            }
+            root.composerText = "";
+            chat.draft = "";
+            composer.focusField();
+        }
         onRecallFinished: result => {
             if (result === "expired")
                 ToastStore.show(I18n.t("chat.recallExpired"));
@@ -147,6 +190,43 @@ FocusScope {
             else if (result === "network")
                 ToastStore.show(I18n.t("chat.recallFailed"));
         }
+    }
+    ComposerImages {
+        id: composerImages
+
+        controller: chat
+    }
+    VoiceRecorder {
+        id: voiceRecorder
+
+        onSent: (fileUri, durationMs) => {
+            session.reportVoiceRecord("send", durationMs, "");
+            session.sendVoice(fileUri, durationMs);
+        }
+        onCancelled: session.reportVoiceRecord("cancel", 0, "")
+        onTooShort: {
+            session.reportVoiceRecord("too_short", 0, "");
+            ToastStore.show(I18n.t("chat.voiceTooShort"));
+        }
+        onPermissionDenied: {
+            session.reportVoiceRecord("permission_denied", 0, "");
+            ToastStore.show(I18n.t("chat.noMicrophone"));
+        }
+        onFailed: error => {
+            session.reportVoiceRecord("error", 0, error);
+            ToastStore.show(I18n.t("chat.voiceRecordFailed"));
+        }
+    }
+    StopPlaybackWhen {
+        when: voiceRecorder.isRecording
+    }
+    FileDialog {
+        id: albumDialog
+
+        title: I18n.t("chat.panelAlbum")
+        fileMode: FileDialog.OpenFiles
+        nameFilters: [I18n.t("chat.imageFilesFilter") + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"]
+        onAccepted: root.addImageFiles(albumDialog.selectedFiles, "album")
     }
     ChatInviteCode {
         id: invite
@@ -319,6 +399,12 @@ FocusScope {
         disabled: chat.phase !== "ready"
         isPrivate: root.isPrivate
         quote: session.selectedQuote === undefined ? null : session.selectedQuote
+        mentionsEnabled: !root.isPrivate
+        mentionables: session.mentionables
+        mentionLabels: session.mentionLabels
+        images: composerImages
+        recorder: voiceRecorder
+        sending: session.composedSendRunning
         focus: true
         onEdited: text => {
             root.composerText = text;
@@ -327,13 +413,40 @@ FocusScope {
         }
         onSend: root.sendComposer()
         onCancelQuote: session.selectedQuote = null
+        onPickAlbum: root.pickAlbum()
+        onPasteFiles: files => root.addImageFiles(files, "paste")
+        onAttachmentLimit: ToastStore.show(I18n.t("chat.imageLimitReached"))
+        onPressImage: image => root.previewImage = image
     }
 
+    // Pictures dropped anywhere on the chat are taken like a paste.
+    DropArea {
+        objectName: "chatDropArea"
+        anchors.fill: parent
+        enabled: !composer.disabled
+        keys: ["text/uri-list"]
+        onDropped: drop => {
+            const files = composerImages.imageFiles(drop.urls);
+            if (files.length > 0) {
+                drop.accept(Qt.CopyAction);
+                root.addImageFiles(files, "paste");
+            }
+        }
+    }
+
+    VoiceRecordOverlay {
+        anchors.fill: parent
+        recorder: voiceRecorder
+        cancelling: voiceRecorder.isCancelling
+    }
     MessageActionMenu {
         anchors.fill: parent
         target: session.actionTarget === undefined ? null : session.actionTarget
         onChosen: key => root.menuChosen(key)
-        onDismissed: session.closeActionTarget()
+        onDismissed: {
+            session.closeActionTarget();
+            composer.focusField();
+        }
     }
     ImagePreviewModal {
         anchors.fill: parent
