@@ -95,14 +95,19 @@ void BubbleImage::paint(QPainter *painter)
         return;
     }
     const QSize box(qCeil(width()), qCeil(height()));
-    // "cover": fill the box, cut the overflow; scaled once per size.
-    const QSize target = m_image.size().scaled(box, Qt::KeepAspectRatioByExpanding);
+    // "cover": fill the box, cut the overflow; else fit inside it. Scaled once per size.
+    const QSize target = m_image.size().scaled(box, m_cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    if (target.isEmpty()) {
+        return;
+    }
     if (m_scaled.size() != target) {
         m_scaled = m_image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->setClipPath(bubblePath(QRectF(0, 0, width(), height()), m_radius, m_tailRadius, m_tail));
+    if (m_radius > 0 || !m_tail.isEmpty()) {
+        painter->setClipPath(bubblePath(QRectF(0, 0, width(), height()), m_radius, m_tailRadius, m_tail));
+    }
     const QPointF origin((width() - target.width()) / 2, (height() - target.height()) / 2);
     painter->drawImage(origin, m_scaled);
 }

@@ -11,7 +11,8 @@
 namespace kelo::chat {
 
 // The picture of an image bubble: fetched through the ImageCache, drawn covering the bubble and cut
-// to the bubble outline (see bubblePath).
+// to the bubble outline (see bubblePath). With `cover` false it is fitted inside the item instead
+// (the full-screen preview), uncut when `radius` is 0.
 class BubbleImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -21,6 +22,7 @@ class BubbleImage : public QQuickPaintedItem {
     Q_PROPERTY(qreal radius MEMBER m_radius NOTIFY shapeChanged)
     Q_PROPERTY(qreal tailRadius MEMBER m_tailRadius NOTIFY shapeChanged)
     Q_PROPERTY(QString tail MEMBER m_tail NOTIFY shapeChanged)
+    Q_PROPERTY(bool cover MEMBER m_cover NOTIFY shapeChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
 
 public:
@@ -57,6 +59,7 @@ private:
     qreal m_radius = 20;
     qreal m_tailRadius = 6;
     QString m_tail;
+    bool m_cover = true;
     Status m_status = Null;
     QImage m_image;
     QImage m_scaled;

@@ -1,5 +1,6 @@
 #include "CardTracker.h"
 
+#include "chat/messages/MessageRules.h"
 #include "core/analytics/Analytics.h"
 #include "core/analytics/AnalyticsEvent.h"
 #include "core/records/CardRecords.h"
@@ -43,6 +44,10 @@ std::optional<ResolvedCardAction> resolveCardItemAction(const QJsonObject &item,
             return std::nullopt;
         }
         return ResolvedCardAction {known->type, *href, known->payload};
+    }
+    // A card's picture comes from the network: only http(s) addresses, shown through the image cache.
+    if (known->type == QLatin1String("showImage") && !isRemoteMediaUrl(known->target)) {
+        return std::nullopt;
     }
     return ResolvedCardAction {known->type, known->target, known->payload};
 }

@@ -1,5 +1,6 @@
 #include "MessageRules.h"
 
+#include <QDateTime>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -159,7 +160,19 @@ QString voiceCacheFileName(const QString &key)
 
 QString formatFoundedAt(const QString &foundedAt)
 {
-    QString shown = foundedAt;
+    static const QString shownFormat = QStringLiteral("yyyy.MM.dd");
+    const QString text = foundedAt.trimmed();
+    if (text.contains(QLatin1Char('T'))) {
+        const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (at.isValid()) {
+            return at.toLocalTime().date().toString(shownFormat);
+        }
+    }
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (day.isValid()) {
+        return day.toString(shownFormat);
+    }
+    QString shown = text;
     return shown.replace(QLatin1Char('-'), QLatin1Char('.'));
 }
 

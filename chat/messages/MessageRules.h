@@ -71,7 +71,8 @@ QString formatVoiceDuration(std::optional<double> durationMs);
 // or "-" becomes "_".
 QString voiceCacheFileName(const QString &key);
 
-// A ticket's founding date as shown: every "-" becomes ".".
+// A ticket's founding date as shown, "2026.12.15": a timestamp shows its local calendar day, a date
+// stands as it is; anything else is shown trimmed with every "-" as ".".
 QString formatFoundedAt(const QString &foundedAt);
 // Whether a ticket code is shown struck through with "used": unless `voided` is exactly false.
 bool ticketCodeUsed(const std::optional<bool> &voided);

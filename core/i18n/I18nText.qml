@@ -8,5 +8,6 @@ Text {
     required property string i18nKey
     property var values: ({})
 
+    textFormat: Text.PlainText
     text: I18n.t(i18nKey, values)
 }

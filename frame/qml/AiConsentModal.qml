@@ -58,6 +58,7 @@ Popup {
                 Text {
                     id: title
 
+                    textFormat: Text.PlainText
                     x: Theme.space.s5
                     width: parent.width - 2 * Theme.space.s5
                     horizontalAlignment: Text.AlignHCenter
@@ -72,6 +73,7 @@ Popup {
                     height: Theme.space.s3
                 }
                 Text {
+                    textFormat: Text.PlainText
                     x: Theme.space.s5
                     width: parent.width - 2 * Theme.space.s5
                     text: I18n.t("aiConsent.body")

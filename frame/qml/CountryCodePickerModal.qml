@@ -53,6 +53,7 @@ BottomSheet {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: I18n.t("login.countryPicker.title")
                 font.pixelSize: Theme.fontSize.lg
@@ -159,6 +160,7 @@ BottomSheet {
                     color: row.ListView.isCurrentItem && list.activeFocus ? Theme.color.bgHover : "transparent"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     x: Theme.space.s3
                     width: parent.width - x - code.width - check.width - 3 * Theme.space.s3
                     anchors.verticalCenter: parent.verticalCenter
@@ -171,6 +173,7 @@ BottomSheet {
                 Text {
                     id: code
 
+                    textFormat: Text.PlainText
                     anchors.right: check.left
                     anchors.rightMargin: Theme.space.s3
                     anchors.verticalCenter: parent.verticalCenter
@@ -206,6 +209,7 @@ BottomSheet {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "countryPickerEmpty"
                 anchors.centerIn: parent
                 visible: pickerModel.count === 0

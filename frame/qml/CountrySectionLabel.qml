@@ -13,6 +13,7 @@ Rectangle {
     color: Theme.color.bgApp
 
     Text {
+        textFormat: Text.PlainText
         x: Theme.space.s3
         anchors.verticalCenter: parent.verticalCenter
         text: root.section

@@ -105,12 +105,14 @@ FocusScope {
                     Accessible.name: "Kelo"
 
                     Text {
+                        textFormat: Text.PlainText
                         text: "Ke"
                         font.pixelSize: 46
                         font.weight: Theme.weight.black
                         color: Theme.color.textPrimary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: "lo"
                         font.pixelSize: 46
                         font.weight: Theme.weight.black
@@ -124,6 +126,7 @@ FocusScope {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     topPadding: Theme.space.s1
                     horizontalAlignment: Text.AlignHCenter
@@ -168,6 +171,7 @@ FocusScope {
                             Text {
                                 id: areaLabel
 
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "+" + controller.areaCode
                                 font.pixelSize: Theme.fontSize.md
@@ -247,6 +251,7 @@ FocusScope {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "loginPhoneError"
                     width: parent.width
                     topPadding: Theme.space.s3
@@ -340,6 +345,7 @@ FocusScope {
                     Text {
                         id: bubbleText
 
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: I18n.t("login.otpBubble")
                         font.pixelSize: Theme.fontSize.sm
@@ -354,6 +360,7 @@ FocusScope {
             }
 
             Text {
+                textFormat: Text.PlainText
                 text: I18n.t("login.otpTitle")
                 font.pixelSize: Theme.fontSize.xxl
                 font.weight: Theme.weight.black
@@ -366,6 +373,7 @@ FocusScope {
                 topPadding: Theme.space.s2
 
                 Text {
+                    textFormat: Text.PlainText
                     text: I18n.t("login.otpSentTo", {
                         "phone": ""
                     })
@@ -373,6 +381,7 @@ FocusScope {
                     color: Theme.color.textSecondary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "loginMaskedPhone"
                     text: controller.maskedPhone
                     font.family: Theme.fontFamily.mono
@@ -409,6 +418,7 @@ FocusScope {
                 Text {
                     id: resend
 
+                    textFormat: Text.PlainText
                     objectName: "loginResend"
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
@@ -429,6 +439,7 @@ FocusScope {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "loginOtpError"
                 width: parent.width
                 topPadding: Theme.space.s3

@@ -81,6 +81,7 @@ Popup {
         border.color: Theme.color.borderDefault
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: parent.checked
             text: "✓"
@@ -128,6 +129,7 @@ Popup {
                     spacing: Theme.space.s3
 
                     Text {
+                        textFormat: Text.PlainText
                         width: column.width - 2 * column.padding
                         horizontalAlignment: Text.AlignHCenter
                         text: I18n.t("privacy.consent.title")
@@ -136,6 +138,7 @@ Popup {
                         color: Theme.color.textPrimary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: column.width - 2 * column.padding
                         text: I18n.t("privacy.consent.intro")
                         font.pixelSize: 14
@@ -206,6 +209,7 @@ Popup {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: column.width - 2 * column.padding - 26
                             text: I18n.t("privacy.consent.agreeAll")
                             font.pixelSize: 13
@@ -267,6 +271,7 @@ Popup {
                     spacing: Theme.space.s4
 
                     Text {
+                        textFormat: Text.PlainText
                         width: confirmColumn.width - 2 * confirmColumn.padding
                         horizontalAlignment: Text.AlignHCenter
                         text: I18n.t("privacy.consent.title")

@@ -35,6 +35,7 @@ Rectangle {
         visible: root.mode === "error"
 
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: I18n.t("common.loadFailed")
             font.pixelSize: Theme.fontSize.base

@@ -103,6 +103,7 @@ Item {
                             color: tabButton.tint
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tabButton.text
                             font.pixelSize: 10

@@ -47,6 +47,18 @@ private slots:
             << R"({"id":"a","title":"t","action":{"type":"showImage","payload":{"imageUrl":" https://x/p.png "}}})"
             << "showImage"
             << "https://x/p.png";
+        QTest::newRow("a picture on this computer is dimmed")
+            << R"({"id":"a","title":"t","action":{"type":"showImage","payload":{"imageUrl":"file:///etc/p.png"}}})"
+            << ""
+            << "";
+        QTest::newRow("a picture from the resources is dimmed")
+            << R"({"id":"a","title":"t","action":{"type":"showImage","payload":{"imageUrl":"qrc:/p.png"}}})"
+            << ""
+            << "";
+        QTest::newRow("a picture address without a host is dimmed")
+            << R"({"id":"a","title":"t","action":{"type":"showImage","payload":{"imageUrl":"https:///p.png"}}})"
+            << ""
+            << "";
         QTest::newRow("say a text") << R"({"id":"a","title":"t","action":{"type":"say","payload":{"text":"hi"}}})"
                                     << "say"
                                     << "hi";

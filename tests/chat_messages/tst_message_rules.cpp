@@ -207,9 +207,40 @@ private slots:
         QCOMPARE(voiceCacheFileName(key), expected);
     }
 
+    // The service sends a full timestamp; the ticket shows the local calendar day (TZ is
+    // Asia/Shanghai for this test, eight hours ahead of UTC).
+    void foundedAt_data()
+    {
+        QTest::addColumn<QString>("foundedAt");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a date") << "2024-03-05"
+                                << "2024.03.05";
+        QTest::newRow("a timestamp in UTC") << "2026-12-15T10:41:22.443Z"
+                                            << "2026.12.15";
+        QTest::newRow("late in UTC is the next local day") << "2026-12-15T16:41:22.443Z"
+                                                           << "2026.12.16";
+        QTest::newRow("without milliseconds") << "2026-12-15T16:41:22Z"
+                                              << "2026.12.16";
+        QTest::newRow("with an offset") << "2026-12-15T23:30:00+08:00"
+                                        << "2026.12.15";
+        QTest::newRow("spaces around") << " 2024-03-05 "
+                                       << "2024.03.05";
+        QTest::newRow("not a date: shown as given") << "2024-3-5"
+                                                    << "2024.3.5";
+        QTest::newRow("free text") << "spring"
+                                   << "spring";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void foundedAt()
+    {
+        QFETCH(QString, foundedAt);
+        QFETCH(QString, shown);
+        QCOMPARE(formatFoundedAt(foundedAt), shown);
+    }
+
     void ticketRules()
     {
-        QCOMPARE(formatFoundedAt(QStringLiteral("2024-03-05")), QStringLiteral("2024.03.05"));
         QVERIFY(ticketCodeUsed(std::nullopt)); // voided absent: struck through, "used"
         QVERIFY(ticketCodeUsed(true));
         QVERIFY(!ticketCodeUsed(false));

@@ -35,8 +35,11 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -564,6 +567,83 @@ private slots:
         QCOMPARE(report.mid(0, 4), QStringList({"S1", "g1", "adopt_octopus", "triggered"}));
         QVERIFY(!report.at(4).isEmpty());
         QCOMPARE(world.sink->propsOf(QStringLiteral("chat_first_meet_card_entry_click")).size(), 1);
+    }
+
+    // Names, titles and card texts come from the service and from people: a tag in them is drawn
+    // as typed, never read as markup, and a picture it names is not fetched.
+    void untrustedTextIsShownAsTyped()
+    {
+        kelo::testing::PictureServer pictures(pierPicture());
+        const QString hostile
+            = QStringLiteral("<img src=\"%1\"><a href=\"x\">y</a>").arg(pictures.url(QStringLiteral("x")));
+        World world;
+        world.islands[0].displayName = hostile;
+        world.fillGroup(QStringLiteral("http://127.0.0.1:9/x.png"), QStringLiteral("http://127.0.0.1:9/x.m4a"));
+        auto &people = world.api.participants[QStringLiteral("g1")].participants;
+        for (ImParticipantItem &item : people) {
+            if (item.participantId == QLatin1String("p-amy")) {
+                item.displayName = hostile;
+            }
+        }
+        QList<ImMessage> &messages = world.api.messages[QStringLiteral("g1")];
+        for (ImMessage &m : messages) {
+            if (m.quotedMessage) {
+                m.quotedMessage->senderDisplayName = hostile;
+            }
+            if (m.messageType == QLatin1String("CARD")) {
+                QJsonObject card = m.displayPayload;
+                QJsonObject inner = card.value(QStringLiteral("card")).toObject();
+                QJsonObject data = inner.value(QStringLiteral("data")).toObject();
+                data.insert(QStringLiteral("description"), hostile);
+                QJsonObject ticket = data.value(QStringLiteral("ticket")).toObject();
+                ticket.insert(QStringLiteral("members"),
+                    QJsonArray {QJsonObject {{QStringLiteral("name"), hostile}},
+                        QJsonObject {{QStringLiteral("name"), hostile}}});
+                ticket.insert(QStringLiteral("statusText"), hostile);
+                data.insert(QStringLiteral("ticket"), ticket);
+                inner.insert(QStringLiteral("data"), data);
+                card.insert(QStringLiteral("card"), inner);
+                m.displayPayload = card;
+            }
+        }
+        Screen screen(world, QStringLiteral("g1"), QStringLiteral("group"));
+        QVERIFY2(screen.root(), qPrintable(screen.errors()));
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("messageRow-m6")));
+        QTRY_COMPARE(texts(screen.root(), QStringLiteral("chatTitle")), hostile);
+
+        // Every Text showing the name is as wide as the name typed out (drawn as markup it would be
+        // a picture and a one-letter link), and has no link in it.
+        QList<QQuickItem *> shown;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->inherits("QQuickText") && item->isVisible()
+                && item->property("text").toString().contains(QLatin1String("<img"))) {
+                shown.append(item);
+            }
+            for (QQuickItem *child : item->childItems()) {
+                walk(child);
+            }
+        };
+        walk(screen.root());
+        QStringList names;
+        for (QQuickItem *text : shown) {
+            names << text->objectName();
+        }
+        for (const char *name : {"chatTitle", "bubbleSenderName", "ticketMemberNames", "ticketDescription"}) {
+            QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(QLatin1Char(','))));
+        }
+        for (QQuickItem *text : shown) {
+            const QFontMetricsF metrics(text->property("font").value<QFont>());
+            const qreal typed = metrics.horizontalAdvance(QStringLiteral("<img src=\"http://127.0.0.1"));
+            QVERIFY2(text->implicitWidth() >= typed,
+                qPrintable(text->objectName() + QStringLiteral(" is %1 wide").arg(text->implicitWidth())));
+            QString link;
+            QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, text->width() / 2),
+                Q_ARG(qreal, text->height() / 2));
+            QVERIFY2(link.isEmpty(), qPrintable(text->objectName()));
+        }
+        QTest::qWait(300);
+        QCOMPARE(pictures.connections(), 0);
+        save(screen.view, QStringLiteral("group-untrusted-text.png"));
     }
 
     void privateChatLeavesOtherPeopleOut()

@@ -23,6 +23,7 @@ public:
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++m_connections;
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
                     socket->setProperty("request", request);
@@ -44,7 +45,11 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(name);
     }
 
+    // How many connections arrived so far (something fetched from this server).
+    int connections() const { return m_connections; }
+
 private:
+    int m_connections = 0;
     QTcpServer m_server;
     QByteArray m_png;
 };

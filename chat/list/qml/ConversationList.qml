@@ -64,6 +64,7 @@ FocusScope {
         spacing: Ui.Theme.space.s4
 
         Text {
+            textFormat: Text.PlainText
             objectName: "errorText"
             anchors.horizontalCenter: parent.horizontalCenter
             text: I18n.t("conversations.error")
@@ -134,6 +135,7 @@ FocusScope {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "emptyState"
         anchors.horizontalCenter: list.horizontalCenter
         anchors.top: list.top

@@ -18,6 +18,7 @@ Rectangle {
     color: Ui.Theme.color.bgSurface
 
     Text {
+        textFormat: Text.PlainText
         objectName: "listTitle"
         anchors.left: parent.left
         anchors.leftMargin: Ui.Theme.space.s4
@@ -69,6 +70,7 @@ Rectangle {
                     color: Ui.Theme.palette.violet.s600
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: islandButton.text
                     color: Ui.Theme.palette.violet.s600

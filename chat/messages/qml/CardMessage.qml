@@ -108,6 +108,7 @@ Item {
             spacing: 4
 
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.name
                 color: Theme.color.textSecondary
@@ -123,6 +124,7 @@ Item {
                 Text {
                     id: tag
 
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: I18n.t("chat.aiTag")
                     color: Theme.color.accent

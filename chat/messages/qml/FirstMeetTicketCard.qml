@@ -85,6 +85,7 @@ Rectangle {
                 spacing: 8
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "KELO"
                     color: Theme.palette.violet.s400
@@ -93,6 +94,7 @@ Rectangle {
                     font.letterSpacing: 2
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: I18n.t("chat.card.brand")
                     color: Theme.color.accent
@@ -121,6 +123,7 @@ Rectangle {
                 Text {
                     id: chipText
 
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: root.statusText
                     color: Theme.color.success
@@ -215,6 +218,7 @@ Rectangle {
                 spacing: 2
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "ticketMemberNames"
                     visible: root.shownMembers.length > 0
                     text: root.shownMembers.map(m => typeof m.name === "string" ? m.name.trim() : "").join(" × ")
@@ -223,6 +227,7 @@ Rectangle {
                     font.weight: Font.Black
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "ticketFoundedAt"
                     visible: root.foundedAt !== ""
                     text: I18n.t("chat.card.foundedPrefix") + MessageRules.formatFoundedAt(root.foundedAt)
@@ -266,6 +271,7 @@ Rectangle {
         spacing: 8
 
         Text {
+            textFormat: Text.PlainText
             objectName: "ticketDescription"
             visible: root.description !== ""
             width: parent.width
@@ -312,6 +318,7 @@ Rectangle {
                         spacing: 2
 
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: typeof entry.modelData.title === "string" ? entry.modelData.title : ""
                             color: Theme.color.textPrimary
@@ -320,6 +327,7 @@ Rectangle {
                             elide: Text.ElideRight
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             visible: typeof entry.modelData.subtitle === "string" && entry.modelData.subtitle !== ""
                             text: visible ? entry.modelData.subtitle : ""
@@ -356,6 +364,7 @@ Rectangle {
                 spacing: 6
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: I18n.t("chat.card.codePrefix")
                     color: "#8B86A0"
@@ -364,6 +373,7 @@ Rectangle {
                 Text {
                     id: codeValue
 
+                    textFormat: Text.PlainText
                     readonly property bool used: root.code !== null && MessageRules.ticketCodeUsed(root.code.voided)
 
                     objectName: "ticketCodeValue"
@@ -375,6 +385,7 @@ Rectangle {
                     font.strikeout: codeValue.used
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "ticketCodeUsed"
                     visible: codeValue.used
                     anchors.verticalCenter: parent.verticalCenter
@@ -387,6 +398,7 @@ Rectangle {
             Text {
                 id: hint
 
+                textFormat: Text.PlainText
                 objectName: "ticketFooterHint"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter

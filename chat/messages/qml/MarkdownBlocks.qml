@@ -167,6 +167,7 @@ Column {
                     }
 
                     Text {
+                        textFormat: Text.PlainText
                         x: 4
                         text: itemLoader.modelData.marker
                         color: root.style.textColor

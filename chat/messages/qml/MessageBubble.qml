@@ -122,6 +122,7 @@ Item {
             spacing: 4
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "bubbleSenderName"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.name
@@ -144,6 +145,7 @@ Item {
                 Text {
                     id: tagText
 
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: I18n.t("chat.aiTag")
                     color: Theme.color.accent

@@ -101,6 +101,7 @@ Item {
         Text {
             id: duration
 
+            textFormat: Text.PlainText
             objectName: "voiceDuration"
             text: MessageRules.formatVoiceDuration(root.durationMs)
             color: root.textColor

@@ -109,6 +109,7 @@ Item {
         Text {
             id: caption
 
+            textFormat: Text.PlainText
             anchors.horizontalCenter: box.horizontalCenter
             anchors.top: box.bottom
             anchors.topMargin: Theme.space.s1

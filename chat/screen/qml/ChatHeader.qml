@@ -82,6 +82,7 @@ Rectangle {
         spacing: 2
 
         Text {
+            textFormat: Text.PlainText
             objectName: "chatTitle"
             width: parent.width
             text: root.title
@@ -104,6 +105,7 @@ Rectangle {
                 Text {
                     id: waitingText
 
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: I18n.t("chat.waitingBadge")
                     font.pixelSize: Theme.fontSize.xxs
@@ -119,6 +121,7 @@ Rectangle {
                 color: Theme.color.success
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "chatSubtitleText"
                 text: {
                     if (root.isPrivate)

@@ -265,6 +265,7 @@ Item {
                         Text {
                             id: dividerText
 
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: entry.row.label
                             font.pixelSize: Theme.fontSize.xxs
@@ -277,6 +278,7 @@ Item {
                 id: systemRow
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "systemRow"
                     width: list.width
                     leftPadding: Theme.space.s6

@@ -283,12 +283,14 @@ FocusScope {
                 spacing: Theme.space.s2
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: I18n.t("chat.inviteCodeLabel")
                     font.pixelSize: Theme.fontSize.sm
                     color: Theme.color.accentText
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "inviteCode"
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.inviteCode
@@ -317,6 +319,7 @@ FocusScope {
                     color: Theme.color.accentText
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: I18n.t("chat.privateBanner")
                     font.pixelSize: Theme.fontSize.xs
@@ -344,6 +347,7 @@ FocusScope {
             spacing: Theme.space.s3
 
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: I18n.t("common.loadFailed")
                 font.pixelSize: Theme.fontSize.base
@@ -359,6 +363,7 @@ FocusScope {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "chatEmpty"
             anchors.centerIn: parent
             visible: chat.phase === "ready" && session.rows.count === 0

@@ -205,6 +205,7 @@ Item {
             Text {
                 id: chipText
 
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: I18n.t("chat.privateBadge")
                 color: Theme.color.textOnInverse

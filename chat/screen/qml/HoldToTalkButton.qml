@@ -106,6 +106,7 @@ FocusScope {
         border.color: Theme.focusRing.borderColor
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: I18n.t("chat.voiceHoldToTalk")
             font.pixelSize: Theme.fontSize.base

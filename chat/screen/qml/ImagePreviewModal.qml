@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Kelo.Ui
 import Kelo.I18n
+import Kelo.ChatMessages
 
 // A picture over the whole screen on black, fitted inside it. A tap anywhere, the close button or
 // Escape closes it. `image` is {uri, width, height, local, cacheKey} or null.
@@ -30,21 +31,25 @@ FocusScope {
         anchors.fill: parent
         color: "black"
     }
-    Image {
+    // Through the image cache, like the bubbles: its scheme, download and decode limits apply.
+    BubbleImage {
         id: picture
 
         objectName: "imagePreviewPicture"
         anchors.fill: parent
-        fillMode: Image.PreserveAspectFit
-        asynchronous: true
-        cache: true
-        source: root.image ? root.image.uri : ""
+        cover: false
+        radius: 0
+        tailRadius: 0
+        tail: ""
+        cache: ImageCache
+        source: root.image && typeof root.image.uri === "string" ? root.image.uri : ""
+        cacheKey: root.image && typeof root.image.cacheKey === "string" ? root.image.cacheKey : ""
     }
     Spinner {
         anchors.centerIn: parent
         color: "white"
         size: 28
-        visible: picture.status === Image.Loading
+        visible: picture.status === BubbleImage.Loading
     }
     TapHandler {
         onTapped: root.closed()

@@ -43,6 +43,7 @@ BottomSheet {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: I18n.t("chat.mentionPickerTitle")
             font.pixelSize: Theme.fontSize.md
@@ -113,6 +114,7 @@ BottomSheet {
                     color: Theme.color.textPrimary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: row.modelData.isAi === true
                     text: I18n.t("chat.aiTag")
                     font.pixelSize: Theme.fontSize.xs

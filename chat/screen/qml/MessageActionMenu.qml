@@ -151,6 +151,7 @@ FocusScope {
                             color: Theme.color.accentText
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: root.labels[action.modelData]
                             font.pixelSize: Theme.fontSize.xxs

@@ -58,6 +58,7 @@ Item {
         Text {
             id: elapsedText
 
+            textFormat: Text.PlainText
             objectName: "voiceElapsed"
             readonly property int countdown: ChatScreenRules.voiceCountdownSeconds(root.elapsed, root.recorder ? root.recorder.maxDurationMs : 300000)
 
@@ -106,6 +107,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "voiceHint"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
@@ -131,6 +133,7 @@ Item {
             color: root.cancelling ? Qt.rgba(1, 1, 1, 0.18) : Theme.color.bgSurface
 
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 32
                 text: root.cancelling ? I18n.t("chat.voiceReleaseToCancel") : I18n.t("chat.voiceReleaseToSend")

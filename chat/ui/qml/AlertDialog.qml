@@ -96,6 +96,7 @@ Popup {
                 spacing: Theme.space.s2
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "alertHeadline"
                     Layout.fillWidth: true
                     text: AlertDialogStore.headline
@@ -109,6 +110,7 @@ Popup {
                     Accessible.name: text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "alertBody"
                     Layout.fillWidth: true
                     text: AlertDialogStore.body
@@ -193,6 +195,7 @@ Popup {
             visible: button.visualFocus
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width - 2 * Theme.space.s2)
             text: button.buttonText

@@ -50,6 +50,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "avatarInitial"
             anchors.centerIn: parent
             visible: !root.hasPicture

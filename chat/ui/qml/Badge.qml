@@ -79,6 +79,7 @@ Item {
             color: root.textColor
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "badgeLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: root.label

@@ -145,6 +145,7 @@ PressableScale {
                 color: root.textColor
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "buttonLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.label

@@ -59,6 +59,7 @@ FocusScope {
                                                                                 : Theme.color.borderDefault)
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "cellText"
                     anchors.centerIn: parent
                     text: cell.index < root.value.length ? root.value.charAt(cell.index) : (root.placeholder.length

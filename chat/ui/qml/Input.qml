@@ -61,6 +61,7 @@ T.TextField {
     }
 
     Text {
+        textFormat: Text.PlainText
         x: root.leftPadding
         width: root.width - root.leftPadding - root.rightPadding
         anchors.verticalCenter: parent.verticalCenter

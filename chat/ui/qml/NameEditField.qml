@@ -43,6 +43,7 @@ FocusScope {
             onTextEdited: root.changeText(field.text)
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "nameEditCounter"
             Layout.alignment: Qt.AlignRight
             visible: root.counter.shown

@@ -9,6 +9,7 @@ Text {
     property string code
     property real size: 22
 
+    textFormat: Text.PlainText
     text: root.code
     color: Theme.color.textPrimary
     font.family: Theme.fontFamily.pixel

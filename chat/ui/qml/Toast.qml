@@ -31,6 +31,7 @@ Item {
         Text {
             id: label
 
+            textFormat: Text.PlainText
             objectName: "toastText"
             anchors.fill: parent
             anchors.leftMargin: Theme.space.s4

@@ -105,6 +105,7 @@ Flickable {
                         Accessible.name: figure.modelData.label + " " + figure.modelData.value
 
                         Text {
+                            textFormat: Text.PlainText
                             text: figure.modelData.value
                             font.pixelSize: Theme.fontSize.xl
                             font.weight: Theme.weight.black
@@ -112,6 +113,7 @@ Flickable {
                         }
 
                         Text {
+                            textFormat: Text.PlainText
                             text: figure.modelData.label
                             font.pixelSize: Theme.fontSize.xs
                             color: Theme.palette.violet.s100
@@ -122,6 +124,7 @@ Flickable {
         }
 
         Text {
+            textFormat: Text.PlainText
             visible: !root.page.hasMissions
             width: parent.width
             topPadding: Theme.space.s6
@@ -161,6 +164,7 @@ Flickable {
             Text {
                 id: doneLabel
 
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: I18n.t("missions.completedSection")
                 font.pixelSize: Theme.fontSize.xs

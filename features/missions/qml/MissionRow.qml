@@ -77,6 +77,7 @@ Rectangle {
         spacing: Theme.space.s2
 
         Text {
+            textFormat: Text.PlainText
             visible: root.done
             anchors.verticalCenter: parent.verticalCenter
             text: root.row.doneText
@@ -96,6 +97,7 @@ Rectangle {
             Text {
                 id: rewardText
 
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "+" + root.row.reward
                 font.pixelSize: Theme.fontSize.xs

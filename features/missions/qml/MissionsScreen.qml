@@ -65,6 +65,7 @@ FocusScope {
         height: 64
 
         Text {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: Theme.space.s5
             anchors.verticalCenter: parent.verticalCenter
@@ -103,6 +104,7 @@ FocusScope {
                 Text {
                     id: balanceText
 
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.controller.balance === null || root.controller.balance === undefined ? "—"
                                                                                                     : String(root.controller.balance)
@@ -176,6 +178,7 @@ FocusScope {
                 Text {
                     id: badgeText
 
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: String(tile.modelData.badge)
                     font.pixelSize: Theme.fontSize.xxs
@@ -223,6 +226,7 @@ FocusScope {
             }
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -249,6 +253,7 @@ FocusScope {
                 model: I18n.t("missions.emptyNoIsland").split("\n")
 
                 Text {
+                    textFormat: Text.PlainText
                     required property string modelData
                     required property int index
 
