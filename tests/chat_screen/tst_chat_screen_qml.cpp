@@ -591,7 +591,7 @@ private slots:
                 m.quotedMessage->senderDisplayName = hostile;
             }
             if (m.messageType == QLatin1String("CARD")) {
-                QJsonObject card = m.displayPayload;
+                QJsonObject card = m.displayPayload.value_or(QJsonObject());
                 QJsonObject inner = card.value(QStringLiteral("card")).toObject();
                 QJsonObject data = inner.value(QStringLiteral("data")).toObject();
                 data.insert(QStringLiteral("description"), hostile);
