@@ -4,8 +4,13 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -14,6 +19,9 @@ namespace kelo::shell {
 namespace {
 constexpr int kTimeoutMs = 2000;
 constexpr qsizetype kMaxMessageBytes = 64 * 1024;
+// How long a later launch waits for the lock's holder to start listening.
+constexpr int kPrimaryStartMs = 10000;
+constexpr int kRetryMs = 50;
 } // namespace
 
 SingleInstance::SingleInstance(QString key, QObject *parent)
@@ -22,7 +30,19 @@ SingleInstance::SingleInstance(QString key, QObject *parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    release();
+}
+
+QString SingleInstance::lockFileFor(const QString &key)
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) {
+        dir = QDir::tempPath();
+    }
+    return QDir(dir).filePath(key + QStringLiteral(".lock"));
+}
 
 QString SingleInstance::serverNameFor(const QString &identifier)
 {
@@ -38,18 +58,42 @@ bool SingleInstance::isPrimary() const
 
 bool SingleInstance::claim(const QStringList &arguments)
 {
-    if (forwardTo(arguments)) {
-        return false;
+    m_lock = std::make_unique<QLockFile>(lockFileFor(m_key));
+    m_lock->setStaleLockTime(0); // stale only when the process that holds it is gone, however old
+    const QDeadlineTimer deadline(kPrimaryStartMs);
+    for (;;) {
+        if (m_lock->tryLock(0)) {
+            return listen();
+        }
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            qCWarning(lcShellInstance) << "could not take the single-instance lock" << m_lock->fileName() << "error"
+                                       << int(m_lock->error());
+            m_lock.reset();
+            return listen(); // run anyway rather than not at all
+        }
+        // Another process holds the lock: hand it the arguments once it listens.
+        if (forwardTo(arguments)) {
+            m_lock.reset();
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            qCWarning(lcShellInstance) << "another instance holds the lock but does not answer; exiting";
+            m_lock.reset();
+            return false;
+        }
+        QThread::msleep(kRetryMs);
     }
+}
+
+bool SingleInstance::listen()
+{
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Whoever holds the lock owns the name: a socket still there was left by a process that is gone.
+    QLocalServer::removeServer(m_key);
     if (!m_server->listen(m_key)) {
-        // A stale socket left by a crashed instance: nobody answered above, so take it over.
-        QLocalServer::removeServer(m_key);
-        if (!m_server->listen(m_key)) {
-            qCWarning(lcShellInstance) << "could not claim the single-instance socket:" << m_server->errorString();
-            return true; // run anyway, just without forwarding
-        }
+        qCWarning(lcShellInstance) << "could not claim the single-instance socket:" << m_server->errorString();
+        return true; // run anyway, just without forwarding
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     return true;
@@ -61,6 +105,10 @@ void SingleInstance::release()
         m_server->close();
         m_server->deleteLater();
         m_server = nullptr;
+    }
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
     }
 }
 

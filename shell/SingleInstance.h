@@ -2,13 +2,17 @@
 
 #include <QObject>
 #include <QStringList>
+#include <memory>
 
 class QLocalServer;
+class QLockFile;
 
 namespace kelo::shell {
 
-// One running program per user. The first process listens on a local socket; a later one hands
-// its arguments (for example a kelo:// link) to it and exits.
+// One running program per user. The process that holds the user's lock file is the primary and
+// listens on a local socket; a later one hands its arguments (for example a kelo:// link) to it and
+// exits. The lock decides, so two launches a moment apart cannot both become primary; a lock left by
+// a process that is gone is taken over.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -20,11 +24,14 @@ public:
     static QString serverNameFor(const QString &identifier);
 
     // True when this process is the primary instance (and now listens). False when another
-    // instance runs: `arguments` were handed to it.
+    // instance runs: `arguments` were handed to it (or it held the lock but never answered).
     bool claim(const QStringList &arguments);
 
-    // Stops listening, so that a relaunched program can claim the name.
+    // Stops listening and lets the lock go, so that a relaunched program can claim the name.
     void release();
+
+    // The lock file of a socket name, in the user's runtime folder.
+    static QString lockFileFor(const QString &key);
 
     bool isPrimary() const;
 
@@ -34,9 +41,11 @@ signals:
 
 private:
     bool forwardTo(const QStringList &arguments);
+    bool listen();
     void acceptConnections();
 
     QString m_key;
+    std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };
 

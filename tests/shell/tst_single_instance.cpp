@@ -1,5 +1,6 @@
 #include "shell/SingleInstance.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QUuid>
 #include <QtTest>
@@ -52,6 +53,41 @@ private slots:
         SingleInstance first(key);
         QVERIFY(first.claim({}));
         first.release();
+        QCOMPARE(runProbe(key, {}), 1);
+    }
+
+    // Launches a moment apart: the lock lets exactly one become primary; the others hand their
+    // link to it. Several rounds, since the old race needed two launches within a millisecond.
+    void launchesTogetherMakeOnePrimary()
+    {
+        for (int round = 0; round < 5; ++round) {
+            const QString key = uniqueKey();
+            QList<QProcess *> launches;
+            for (int i = 0; i < 3; ++i) {
+                auto *probe = new QProcess(this);
+                probe->start(QStringLiteral(KELO_INSTANCE_PROBE),
+                    {key, QStringLiteral("--hold"), QStringLiteral("3000"), QStringLiteral("kelo://me")});
+                launches << probe;
+            }
+            QList<int> codes;
+            for (QProcess *probe : launches) {
+                QVERIFY(probe->waitForFinished(20000));
+                codes << (probe->exitStatus() == QProcess::NormalExit ? probe->exitCode() : -1);
+                delete probe;
+            }
+            QCOMPARE(codes.count(1), 1); // one primary
+            QCOMPARE(codes.count(0), 2); // the others handed over
+        }
+    }
+
+    // A lock left by a process that is gone does not keep the next launch out.
+    void aLockLeftBehindIsTakenOver()
+    {
+        const QString key = uniqueKey();
+        QFile stale(SingleInstance::lockFileFor(key));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("999999\nkelo\n\n"); // a process id that is not running
+        stale.close();
         QCOMPARE(runProbe(key, {}), 1);
     }
 
