@@ -2,6 +2,7 @@
 
 #include "ChatUiServices.h"
 #include "MessagingServices.h"
+#include "OnboardingWiring.h"
 #include "chat/ui/AlertDialogStore.h"
 #include "chat/ui/InviteShare.h"
 #include "chat/ui/ToastStore.h"
@@ -69,6 +70,7 @@ void registerScreens(frame::ScreenRegistry &screens)
         QStringLiteral("ConversationList"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/ChatList/ConversationList.qml")));
     screens.registerScreen(
         QStringLiteral("ChatScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/ChatScreen/qml/ChatScreen.qml")));
+    registerOnboardingScreens(screens);
 }
 
 // Members in construction order; each may use the ones above it.
@@ -118,6 +120,8 @@ struct AppServices::Parts {
         , updateCheck({options.shellCommand, &alerts, &toasts,
               [this](const QString &key, const QVariantMap &values) { return i18n.t(key, values); },
               options.updateCheckDelayMs})
+        , onboarding(onboardingOptions(
+              {http, authStore, router, messaging.groupCount(), analytics, i18n, alerts, inviteShare}))
     {
         router.setInviteHost(options.inviteHost);
     }
@@ -211,6 +215,7 @@ struct AppServices::Parts {
     ui::AlertDialogStore alerts;
     ui::InviteShare inviteShare;
     features::DesktopUpdateCheck updateCheck;
+    onboarding::OnboardingServices onboarding;
 };
 
 AppServices::AppServices(AppServicesOptions options, QObject *parent)
@@ -238,6 +243,7 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent)
         const auto count = groups.groupCount();
         p.guard.setIslandCount(count ? std::optional<int>(int(*count)) : std::nullopt, groups.fetched());
         p.rootLayout.setIslandCountState(count.has_value(), groups.error());
+        p.onboarding.notifyGroupCountChanged();
     });
     connect(&p.messaging, &MessagingServices::openChatRequested, this, [this](const QString &href) {
         m->router.push(href);
@@ -267,6 +273,7 @@ void AppServices::provideTo(QQmlEngine &engine)
     provideQmlSingleton(engine, &p.toasts);
     provideQmlSingleton(engine, &p.alerts);
     provideQmlSingleton(engine, &p.inviteShare);
+    provideQmlSingleton(engine, &p.onboarding);
     provideQmlSingleton(engine, &p.screens);
     p.messaging.provideTo(engine);
     p.chatUi.provideTo(engine);

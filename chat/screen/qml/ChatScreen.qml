@@ -300,6 +300,20 @@ FocusScope {
                     color: Theme.color.textPrimary
                 }
             }
+
+            // Shares the invite (on the desktop: copies the message with the link, and says so).
+            Button {
+                testID: "inviteShare"
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.space.s4
+                anchors.verticalCenter: parent.verticalCenter
+                block: false
+                size: "sm"
+                variant: "primary"
+                iconLeft: "share"
+                label: I18n.t("chat.shareCode")
+                onPress: InviteShare.share(root.inviteCode)
+            }
         }
         Rectangle {
             objectName: "privateBanner"

@@ -17,6 +17,8 @@ FocusScope {
     property bool invalid: false
     property bool editable: true
     property string placeholder
+    // (text: string) => string: the owner's own normalisation of an edit; null for the variant's.
+    property var normalize: null
 
     readonly property bool isCode: root.variant === "code"
     readonly property bool full: root.value.length >= root.length
@@ -122,7 +124,9 @@ FocusScope {
         // A keystroke that changes nothing after normalisation (a letter in "otp", a seventh
         // character in a full row) is not reported, so `complete` fires once per code.
         onTextEdited: {
-            const normalized = KitRules.normalizeCells(field.text, root.variant, root.length);
+            const normalized = root.normalize ? root.normalize(field.text) : KitRules.normalizeCells(field.text,
+                                                                                                     root.variant,
+                                                                                                     root.length);
             if (normalized !== root.value) {
                 root.changeText(normalized);
                 if (normalized.length === root.length)

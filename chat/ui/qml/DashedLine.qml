@@ -1,11 +1,12 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Kelo.Ui
 
 // A horizontal dashed line: dashes of `dash` with `gap` between, `thickness` high.
 Item {
     id: root
 
-    property color color: "#EDEAF1"
+    property color color: Theme.color.borderSubtle
     property real thickness: 2
     property real dash: 6
     property real gap: 5
