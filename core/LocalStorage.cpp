@@ -70,6 +70,12 @@ std::optional<QString> LocalStorage::get(const QString &key) const
     return value.toString();
 }
 
+QStringList LocalStorage::keys() const
+{
+    ensureLoaded();
+    return m_values.keys();
+}
+
 bool LocalStorage::set(const QString &key, const QString &value)
 {
     ensureLoaded();

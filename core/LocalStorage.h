@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Small key-value texts kept between runs: one JSON file in the user's data directory. Every write
@@ -22,6 +23,8 @@ public:
     std::optional<QString> get(const QString &key) const;
     bool set(const QString &key, const QString &value);
     bool remove(const QString &key);
+    // Every stored key, in no particular order.
+    QStringList keys() const;
 
     const QString &filePath() const { return m_filePath; }
 
