@@ -30,7 +30,7 @@ Item {
         PanelTile {
             testID: "attachGift"
             visible: root.gift !== null
-            icon: "gift"
+            iconName: "gift"
             label: I18n.t("gift.panelEntry")
             badge: root.gift !== null && root.gift.showBadge === true
             disabled: root.gift !== null && root.gift.disabled === true
@@ -41,14 +41,14 @@ Item {
         }
         PanelTile {
             testID: "attachAlbum"
-            icon: "image"
+            iconName: "image"
             label: I18n.t("chat.panelAlbum")
             onPress: root.pickAlbum()
         }
         PanelTile {
             testID: "attachCamera"
             visible: root.cameraAvailable
-            icon: "camera"
+            iconName: "camera"
             label: I18n.t("chat.panelCamera")
             onPress: root.pickCamera()
         }
@@ -58,7 +58,7 @@ Item {
         id: tile
 
         property string testID
-        property string icon
+        property string iconName
         property string label
         property bool badge: false
 
@@ -79,7 +79,7 @@ Item {
 
             Icon {
                 anchors.centerIn: parent
-                name: tile.icon
+                name: tile.iconName
                 size: 24
                 color: Theme.color.textPrimary
             }

@@ -68,9 +68,6 @@ Item {
                 }) : ChatScreenRules.formatVoiceDuration(root.elapsed)
             font.pixelSize: elapsedText.countdown >= 0 ? Theme.fontSize.lg : 26
             font.weight: Font.Bold
-            font.features: {
-                "tnum": 1
-            }
             color: Theme.color.textOnInverse
         }
         Rectangle {

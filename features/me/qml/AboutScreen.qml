@@ -50,7 +50,7 @@ Screen {
             MeRow {
                 objectName: "aboutCheckUpdates"
                 visible: controller.canCheckForUpdates
-                icon: "refresh"
+                iconName: "refresh"
                 label: I18n.t("me.checkUpdates")
                 last: true
                 onPress: controller.checkForUpdates()

@@ -59,7 +59,7 @@ Screen {
 
             MeRow {
                 objectName: "meDeleteAccount"
-                icon: "alert-triangle"
+                iconName: "alert-triangle"
                 label: I18n.t("me.deleteAccount")
                 danger: true
                 last: true

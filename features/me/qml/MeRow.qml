@@ -8,7 +8,7 @@ import Kelo.Ui
 PressableScale {
     id: root
 
-    property string icon
+    property string iconName
     property string label
     property string value
     property string rightIcon
@@ -53,13 +53,13 @@ PressableScale {
         spacing: Theme.space.s3
 
         Item {
-            visible: root.icon !== ""
+            visible: root.iconName !== ""
             Layout.preferredWidth: 19
             Layout.preferredHeight: 19
 
             Icon {
                 anchors.fill: parent
-                name: root.icon
+                name: root.iconName
                 size: 19
                 color: root.danger ? Theme.color.danger : Theme.palette.ink.s600
             }

@@ -121,7 +121,7 @@ Screen {
 
                 MeRow {
                     objectName: "meAccountSecurity"
-                    icon: "shield"
+                    iconName: "shield"
                     label: I18n.t("me.accountSecurity")
                     last: true
                     onPress: Router.push("/settings/account-security")
@@ -133,13 +133,13 @@ Screen {
 
                 MeRow {
                     objectName: "meContact"
-                    icon: "mail-card"
+                    iconName: "mail-card"
                     label: I18n.t("me.contactUs")
                     onPress: controller.contactUs()
                 }
                 MeRow {
                     objectName: "meAbout"
-                    icon: "info"
+                    iconName: "info"
                     label: I18n.t("me.about")
                     last: true
                     onPress: Router.push("/settings/about")
@@ -151,7 +151,7 @@ Screen {
 
                 MeRow {
                     objectName: "meSignOut"
-                    icon: "lock"
+                    iconName: "lock"
                     label: I18n.t("me.signOut")
                     last: true
                     onPress: controller.requestSignOut()
