@@ -137,7 +137,9 @@ Item {
         root.panelOpen = false;
         root.voiceMode = !root.voiceMode;
         if (!root.voiceMode)
+            // qmllint disable
             Qt.callLater(root.focusField);
+            // qmllint enable
     }
 
     function toggleAttachments() {
@@ -181,7 +183,9 @@ Item {
         onSelect: item => root.chooseMention(item)
         onVisibleChanged: {
             if (!picker.visible)
+                // qmllint disable
                 Qt.callLater(root.focusField);
+                // qmllint enable
         }
     }
 

@@ -37,7 +37,10 @@ FocusScope {
         target: Qt.application
 
         function onStateChanged() {
-            if (root.visible && Qt.application.state === Qt.ApplicationActive)
+            // qmllint disable
+            const active = Qt.application.state === Qt.ApplicationActive;
+            // qmllint enable
+            if (root.visible && active)
                 root.controller.focused();
         }
     }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Kelo.Ui
-import Kelo.I18n
 import Kelo.Onboarding
 
 // The invite wizard: the value intro, then the boarding ticket, in the wizard frame.

@@ -63,9 +63,12 @@ FocusScope {
         width: Math.min(380, root.width - 2 * Theme.space.s6)
         z: 2
         onCopyRequested: controller.copy()
+        // Qt.callLater is a method of the Qt object, which qmllint cannot tell.
+        // qmllint disable
         onXChanged: Qt.callLater(root.reportMascotSlot)
         onYChanged: Qt.callLater(root.reportMascotSlot)
         onHeightChanged: Qt.callLater(root.reportMascotSlot)
+        // qmllint enable
 
         transform: Scale {
             id: popScale
@@ -345,6 +348,8 @@ FocusScope {
 
     Component.onCompleted: {
         controller.start();
+        // qmllint disable
         Qt.callLater(root.reportMascotSlot);
+        // qmllint enable
     }
 }
