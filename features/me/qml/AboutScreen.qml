@@ -57,6 +57,7 @@ Screen {
             }
         }
         Text {
+            textFormat: Text.PlainText
             leftPadding: Theme.space.s2
             topPadding: Theme.space.s2
             text: I18n.t("me.legalSection")

@@ -76,6 +76,7 @@ PressableScale {
             }
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.label
             color: root.danger ? Theme.color.danger : Theme.color.textPrimary

@@ -40,6 +40,7 @@ Screen {
             spacing: Theme.space.s4
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "meTitle"
                 text: I18n.t("me.title")
                 color: Theme.color.textPrimary
@@ -87,6 +88,7 @@ Screen {
                     spacing: Theme.space.s1
 
                     Text {
+                        textFormat: Text.PlainText
                         text: I18n.t("me.myShells")
                         color: Theme.palette.white
                         opacity: 0.85
@@ -103,6 +105,7 @@ Screen {
                             ribs: true
                         }
                         Text {
+                            textFormat: Text.PlainText
                             id: balance
 
                             objectName: "meBalance"

@@ -27,6 +27,7 @@ Rectangle {
         }
     }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: root.title
         color: Theme.color.textPrimary

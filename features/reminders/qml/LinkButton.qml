@@ -15,6 +15,7 @@ PressableScale {
     Accessible.name: root.text
 
     Text {
+        textFormat: Text.PlainText
         id: label
 
         anchors.verticalCenter: parent.verticalCenter

@@ -49,6 +49,7 @@ Screen {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: I18n.t("reminder.title")
             color: Theme.color.textPrimary
@@ -109,6 +110,7 @@ Screen {
                     width: ongoingCard.width
 
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "remindersEmpty"
                         visible: controller.ongoing.length === 0
                         width: parent.width
@@ -163,6 +165,7 @@ Screen {
                         onPress: controller.toggleCompleted()
 
                         Text {
+                            textFormat: Text.PlainText
                             anchors.left: parent.left
                             anchors.leftMargin: Theme.space.s4
                             anchors.verticalCenter: parent.verticalCenter
@@ -201,6 +204,7 @@ Screen {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "remindersHint"
                 width: column.width
                 horizontalAlignment: Text.AlignHCenter

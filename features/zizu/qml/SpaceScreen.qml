@@ -12,6 +12,7 @@ Screen {
     objectName: "spaceScreen"
 
     Text {
+        textFormat: Text.PlainText
         id: title
 
         objectName: "spaceTitle"
@@ -36,6 +37,7 @@ Screen {
             size: 140
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: I18n.t("space.comingSoon")
             color: Theme.palette.violet.s600
@@ -44,6 +46,7 @@ Screen {
             font.letterSpacing: 2
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: I18n.t("space.headline")
@@ -52,6 +55,7 @@ Screen {
             font.weight: Theme.weight.black
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "spaceBody"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
