@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the built program into a temporary prefix the way a user does (cmake --install) and checks
-# what the freedesktop specifications ask of it: the desktop entry and the AppStream metadata validate,
+# what the desktop expects of it: the desktop entry and the AppStream metadata validate,
 # the icons sit in the hicolor theme, the entry handles kelo: links (xdg-mime picks it), and the
 # installed program is the one the updater replaces.
 set -euo pipefail
