@@ -4,20 +4,47 @@
 #include "core/i18n/I18n.h"
 #include "features/onboarding/OnboardingServices.h"
 
-#include <QCoroSignal>
 #include <QObject>
 #include <QStringList>
+#include <coroutine>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace kelo::onboarding::test {
 
 // A door a fake request waits behind until the test opens it, so answers can arrive in any order.
-class Gate : public QObject {
-    Q_OBJECT
+// open() resumes the waiting requests before it returns, so a test can check what the answer did
+// right after opening. (A signal await would not do: QCoro resumes it through a queued connection,
+// i.e. only on a later turn of the event loop, which a test that never spins one does not reach.)
+class Gate {
 public:
-    void open() { emit opened(); }
-signals:
-    void opened();
+    Gate() = default;
+    Gate(const Gate &) = delete;
+    Gate &operator=(const Gate &) = delete;
+
+    struct Awaiter {
+        Gate *gate;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { gate->m_waiting.push_back(waiting); }
+        void await_resume() const noexcept { }
+    };
+
+    Awaiter wait() { return Awaiter {this}; }
+
+    // Lets every request waiting now go on; requests that start waiting later wait for the next open().
+    void open()
+    {
+        const auto waiting = std::exchange(m_waiting, {});
+        for (std::coroutine_handle<> handle : waiting) {
+            handle.resume();
+        }
+    }
+
+    int waitingCount() const { return int(m_waiting.size()); }
+
+private:
+    std::vector<std::coroutine_handle<>> m_waiting;
 };
 
 // The onboarding's outside world as a recording fake: requests answer what the test sets (at once,
@@ -56,7 +83,7 @@ struct OnboardingFake {
             = [this](spaces::PairStatusSelector selector) -> QCoro::Task<std::optional<spaces::PairStatus>> {
             calls << QStringLiteral("status:") + selector.spaceNo.value_or(QStringLiteral("-"));
             if (statusGate != nullptr) {
-                co_await qCoro(statusGate, &Gate::opened);
+                co_await statusGate->wait();
             }
             co_return status(selector);
         };

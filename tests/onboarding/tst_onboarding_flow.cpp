@@ -298,10 +298,8 @@ private slots:
         rig.step.pollOnce();
         rig.step.pollOnce(); // still in flight: not sent twice
         QCOMPARE(rig.fake.calls.count(QStringLiteral("status:1042")), 1);
+        QCOMPARE(rig.fake.statusGate->waitingCount(), 1);
         gate.open();
-        // Known fault, not yet found: an answer released after a wait never reaches the hand-over
-        // (answers given at once do). Remove this mark with the fix; it fails loudly once it passes.
-        QEXPECT_FAIL("", "a delayed pair-status answer is not handed over yet", Abort);
         QCOMPARE(rig.fake.navigation, QStringList {QStringLiteral("reset:/?g=g-1042")});
         QCOMPARE(rig.fake.eventsNamed("onboarding_pair_completed").size(), 1);
         QVERIFY(!rig.step.polling());
@@ -350,8 +348,11 @@ private slots:
         QVERIFY(rig.fake.confirm.has_value());
         rig.fake.confirm->onConfirm();
         QVERIFY(!rig.step.issued());
+        QCOMPARE(gate.waitingCount(), 1);
         gate.open(); // the answer about the torn-up ticket
+        QCOMPARE(gate.waitingCount(), 0);
         QVERIFY(rig.fake.navigation.isEmpty());
+        QVERIFY(rig.fake.eventsNamed("onboarding_pair_completed").isEmpty());
     }
 
     void regenerating()
