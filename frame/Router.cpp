@@ -196,7 +196,13 @@ bool Router::openExternalLink(const QString &link)
     if (path.isEmpty()) {
         return false;
     }
-    push(path);
+    RouteEntry entry = resolve(path);
+    // Marked as coming from outside the app (whatever the address itself says), so a screen can ask
+    // the person before it acts on it: another program must not make the app act on its own.
+    entry.match.params.insert(QStringLiteral("external"), true);
+    entry.key = m_nextKey++;
+    m_stack.pushEntry(std::move(entry));
+    emit changed();
     return true;
 }
 

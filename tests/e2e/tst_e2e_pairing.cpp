@@ -55,6 +55,17 @@ bool typeInto(const AppHarness &app, const QString &name, const QString &text)
     return true;
 }
 
+// Whether `item` lies wholly inside `viewport` on the screen (not scrolled out of it).
+bool shownWithin(QQuickItem *item, QQuickItem *viewport)
+{
+    if (item == nullptr || viewport == nullptr) {
+        return false;
+    }
+    const QRectF box = item->mapRectToScene(item->boundingRect());
+    const QRectF view = viewport->mapRectToScene(viewport->boundingRect());
+    return view.contains(box);
+}
+
 // A person with the same bird's eye as the app: one more pending island made through the service.
 void createIslandAs(const testing::DevServerProcess &server, const QString &token, const QString &name)
 {
@@ -65,7 +76,7 @@ void createIslandAs(const testing::DevServerProcess &server, const QString &toke
     core::HttpClient http(options);
     spaces::PairCreateInput input;
     input.selfNickname = name;
-    waitFor(spaces::callKeloPairCreate(http, std::move(input)));
+    kelo::waitFor(spaces::callKeloPairCreate(http, std::move(input)));
 }
 
 } // namespace
@@ -124,7 +135,9 @@ private slots:
 
         // Pick the third pair and claim its second half.
         QVERIFY(a.click(a.waitVisible(QStringLiteral("pairCover_3"))));
-        QVERIFY(a.click(a.waitVisible(QStringLiteral("claimHalf_B"))));
+        // The form scrolls the opened halves into sight.
+        QTRY_VERIFY(shownWithin(a.visible(QStringLiteral("claimHalf_B")), a.visible(QStringLiteral("ticketForm"))));
+        QVERIFY(a.click(a.visible(QStringLiteral("claimHalf_B"))));
         QTRY_COMPARE(
             a.analytics().propsOf(QStringLiteral("onboarding_avatar_claim")).value(0).value("avatar_id").toString(),
             QStringLiteral("preset:3-2"));
@@ -220,7 +233,7 @@ private slots:
         const QString token = b.services().authStore().session()->accessToken;
         createIslandAs(m_server, token, QStringLiteral("Fishy"));
         createIslandAs(m_server, token, QStringLiteral("Fishy"));
-        waitFor(b.services().messaging().groupCount().refreshGroups());
+        kelo::waitFor(b.services().messaging().groupCount().refreshGroups());
         b.services().router().push(QStringLiteral("/onboarding/role?back=1"));
         QVERIFY(b.waitVisible(QStringLiteral("roleLimitBanner")) != nullptr);
         QVERIFY(b.visible(QStringLiteral("roleBack")) != nullptr);

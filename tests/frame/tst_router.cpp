@@ -228,6 +228,9 @@ private slots:
         QTest::newRow("another host") << "https://evil.example/invite/CD34" << false << "/";
         QTest::newRow("another scheme on the host") << "http://invite.example/invite/CD34" << false << "/";
         QTest::newRow("a file name argument") << "--verbose" << false << "/";
+        // The link cannot say it comes from inside the app.
+        QTest::newRow("kelo link that claims to be internal")
+            << "kelo://onboarding/join?code=EF56&external=false" << true << "/onboarding/join?code=EF56&external=false";
     }
 
     void externalLinks()
@@ -239,6 +242,10 @@ private slots:
         router.setInviteHost(QStringLiteral("https://invite.example"));
         QCOMPARE(router.openExternalLink(link), opens);
         QCOMPARE(router.currentHref(), landing);
+        // A screen opened from outside knows it, so it can ask before acting; the app's own pushes are not marked.
+        QCOMPARE(router.currentParams().value(QStringLiteral("external")), opens ? QVariant(true) : QVariant());
+        router.push(QStringLiteral("/invite/GH78"));
+        QCOMPARE(router.currentParams().value(QStringLiteral("external")), QVariant());
     }
 };
 

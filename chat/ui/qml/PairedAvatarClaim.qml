@@ -29,6 +29,12 @@ Item {
     readonly property int selectedRow: root.selectedIndex < 0 ? -1 : Math.floor(root.selectedIndex / root.columns)
     readonly property var selectedPair: root.selectedIndex < 0 ? null : root.pairs[root.selectedIndex]
     readonly property int rowCount: Math.ceil(root.pairs.length / root.columns)
+    readonly property real coverHeight: root.cellSize * 0.72
+    // The open claim panel's full height, its pointer included.
+    readonly property real panelHeight: 104
+    // Where the open claim panel ends once it has opened (0 when nothing is selected), so a scrolling
+    // host can bring the halves into view.
+    readonly property real selectedPanelBottom: root.selectedRow < 0 ? 0 : (root.selectedRow + 1) * (root.coverHeight + root.gap) + root.panelHeight
 
     signal selectPair(string id)
     signal claim(string slot)
@@ -67,7 +73,7 @@ Item {
                             readonly property bool selected: cell.pair !== null && String(cell.pair.id) === root.selectedId
 
                             width: root.cellSize
-                            height: root.cellSize * 0.72
+                            height: root.coverHeight
 
                             PressableScale {
                                 id: coverButton
@@ -127,7 +133,7 @@ Item {
                     readonly property bool open: rowItem.index === root.selectedRow && root.selectedPair !== null
 
                     width: rows.width
-                    height: panel.open ? panelBox.height + 8 : 0
+                    height: panel.open ? root.panelHeight : 0
                     opacity: panel.open ? 1 : 0
                     visible: panel.opacity > 0
                     clip: true
@@ -162,7 +168,7 @@ Item {
 
                         y: 8
                         width: parent.width
-                        height: 96
+                        height: root.panelHeight - 8
                         radius: Theme.radius.lg
                         color: Theme.color.bgSurface
 

@@ -4,12 +4,13 @@ import Kelo.Ui
 
 // A boarding ticket's shape: a white card whose top part and body are joined by a perforation (a
 // half-circle notch on each edge in `notchColor`, the colour behind the card, and a dashed line).
-// Children given to `top` and `body` are stacked in their part; the stripe runs along the top edge.
+// Children given to `topContent` and `bodyContent` are stacked in their part; the stripe runs along
+// the top edge.
 Rectangle {
     id: root
 
-    property alias top: topColumn.data
-    property alias body: bodyColumn.data
+    property alias topContent: topColumn.data
+    property alias bodyContent: bodyColumn.data
     property color notchColor: Theme.color.bgApp
     property real notchSize: 18
     property real padding: 16

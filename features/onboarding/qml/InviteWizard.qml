@@ -1,9 +1,11 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Kelo.Ui
 import Kelo.Onboarding
 
 // The invite wizard: the value intro, then the boarding ticket, in the wizard frame.
+// Each step is created only while it is shown, through a Loader. Qt 6.4 cannot load a bound component
+// through a Loader, so this file is not "ComponentBehavior: Bound"; the steps read the controller and
+// the ticket's loader by id, and the linter's unqualified-access check is off for them.
 FocusScope {
     id: root
 
@@ -53,6 +55,7 @@ FocusScope {
             anchors.fill: parent
             active: controller.step === "value_intro"
             focus: active
+            // qmllint disable unqualified
             sourceComponent: Component {
                 ValueIntroStep {
                     onNext: controller.next()
@@ -74,6 +77,7 @@ FocusScope {
                     onMascotSlot: target => ticketLoader.mascotTarget = target
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

@@ -39,7 +39,7 @@ TicketShell {
     stripe.color: root.issuedLook > 0.5 ? Theme.palette.violet.s500 : Theme.palette.violet.s100
     stripe.altColor: root.issuedLook > 0.5 ? "transparent" : Theme.palette.violet.s200
 
-    top: [
+    topContent: [
         Item {
             width: parent ? parent.width : 0
             height: 24
@@ -195,7 +195,7 @@ TicketShell {
         }
     ]
 
-    body: [
+    bodyContent: [
         Item {
             width: parent ? parent.width : 0
             height: 52

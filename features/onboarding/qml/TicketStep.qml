@@ -28,6 +28,16 @@ FocusScope {
         });
     }
 
+    // Scrolls the form so the open claim panel shows whole (a pair picked low in the list or in a
+    // short window would open its halves out of sight).
+    function revealClaim() {
+        const bottom = picker.y + picker.selectedPanelBottom + Theme.space.s3;
+        if (picker.selectedPanelBottom <= 0 || bottom <= form.contentY + form.height)
+            return;
+        reveal.to = bottom - form.height;
+        reveal.restart();
+    }
+
     objectName: "ticketStep"
 
     TicketStepController {
@@ -137,6 +147,16 @@ FocusScope {
         clip: true
         contentHeight: formColumn.implicitHeight + Theme.space.s4
         boundsBehavior: Flickable.StopAtBounds
+
+        NumberAnimation {
+            id: reveal
+
+            target: form
+            property: "contentY"
+            duration: Theme.reducedMotion ? 0 : 220
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Theme.motion.easeContent
+        }
 
         Behavior on opacity {
             enabled: !Theme.reducedMotion
@@ -253,6 +273,8 @@ FocusScope {
             }
 
             PairedAvatarClaim {
+                id: picker
+
                 objectName: "pairPicker"
                 width: parent.width
                 pairs: controller.pairs
@@ -260,7 +282,10 @@ FocusScope {
                 mine: root.wizard.mineSlot
                 whichHint: I18n.t("onboarding.avatarPickHint")
                 interactive: !controller.issued && !controller.issuing
-                onSelectPair: id => controller.selectPair(id)
+                onSelectPair: id => {
+                    controller.selectPair(id);
+                    root.revealClaim();
+                }
                 onClaim: slot => controller.claimSide(slot)
             }
 
