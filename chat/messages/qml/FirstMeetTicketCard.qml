@@ -4,9 +4,9 @@ import Kelo.Ui
 import Kelo.I18n
 import Kelo.ChatMessages
 
-// The agent's first-meet card on a boarding pass: brand line and "checked in" stamp, the pair with
-// their founding date, the entries, and the code and footer line.
-Rectangle {
+// The agent's first-meet card on a boarding pass (the kit's ticket shell): brand line and "checked
+// in" stamp, the pair with their founding date, the entries, and the code and footer line.
+TicketShell {
     id: root
 
     // The card's data (cardChoiceListData: { badge, heroImage, overline, title, description, items,
@@ -16,8 +16,6 @@ Rectangle {
     property var members: []
     // item => bool
     property var itemEnabled: item => false
-    // The half-circle notches take the colour behind the card.
-    property color notchColor: Theme.color.bgApp
     // The avatar picture for a member's avatarKey, when the host can resolve one.
     property var resolveAvatar: key => (typeof key === "string" && /^https?:\/\//i.test(key.trim())) ? key.trim() : ""
 
@@ -38,42 +36,14 @@ Rectangle {
         const hint = root.cardData && typeof root.cardData.footerHint === "string" ? root.cardData.footerHint.trim() : "";
         return hint !== "" ? hint : "MORE STOPS SOON";
     }
-    readonly property real perforationY: top.y + top.height + 8
+    readonly property real contentWidth: root.width - 2 * root.padding
 
     objectName: "firstMeetTicketCard"
     implicitWidth: 280
-    implicitHeight: body.y + body.height + 14
-    radius: Theme.radius.card
-    color: Theme.color.bgSurface
-    border.width: 1
-    border.color: Theme.color.borderSubtle
+    bodySpacing: 8
+    perforationColor: "#EDEAF1"
 
-    // The stripe along the top edge.
-    Row {
-        objectName: "ticketStripe"
-        x: 16
-        y: 0
-        spacing: 8
-
-        Repeater {
-            model: Math.max(0, Math.floor((root.width - 32 + 8) / 20))
-
-            Rectangle {
-                width: 12
-                height: 6
-                color: Theme.palette.violet.s400
-            }
-        }
-    }
-
-    Column {
-        id: top
-
-        x: 16
-        y: 18
-        width: root.width - 32
-        spacing: 12
-
+    topContent: [
         Item {
             width: parent.width
             height: Math.max(brand.implicitHeight, chip.height)
@@ -169,7 +139,7 @@ Rectangle {
                     }
                 }
             }
-        }
+        },
 
         Row {
             objectName: "ticketMemberLine"
@@ -236,40 +206,8 @@ Rectangle {
                 }
             }
         }
-    }
-
-    // The perforation: a notch on each edge and a dashed line between them.
-    Rectangle {
-        x: -9
-        y: root.perforationY - 9
-        width: 18
-        height: 18
-        radius: 9
-        color: root.notchColor
-    }
-    Rectangle {
-        x: root.width - 9
-        y: root.perforationY - 9
-        width: 18
-        height: 18
-        radius: 9
-        color: root.notchColor
-    }
-    DashedLine {
-        x: 14
-        y: root.perforationY - 1
-        width: root.width - 28
-        color: "#EDEAF1"
-    }
-
-    Column {
-        id: body
-
-        x: 14
-        y: root.perforationY + 12
-        width: root.width - 28
-        spacing: 8
-
+    ]
+    bodyContent: [
         Text {
             textFormat: Text.PlainText
             objectName: "ticketDescription"
@@ -279,8 +217,7 @@ Rectangle {
             color: "#57516B"
             font.pixelSize: 13 // 12.5 in the design
             wrapMode: Text.Wrap
-        }
-
+        },
         Repeater {
             model: root.items
 
@@ -294,7 +231,7 @@ Rectangle {
                 // qmllint enable
 
                 objectName: "ticketItem"
-                width: body.width
+                width: root.contentWidth
                 disabled: !entry.usable
                 opacity: entry.usable ? 1 : 0.45
                 text: entry.modelData.title ?? ""
@@ -344,13 +281,11 @@ Rectangle {
                     }
                 }
             }
-        }
-
+        },
         DashedLine {
             width: parent.width
             color: "#EDEAF1"
-        }
-
+        },
         Item {
             width: parent.width
             height: Math.max(codeRow.implicitHeight, hint.implicitHeight)
@@ -410,5 +345,5 @@ Rectangle {
                 elide: Text.ElideRight
             }
         }
-    }
+    ]
 }

@@ -17,6 +17,8 @@ Rectangle {
     property alias stripe: stripe
     // Space between the top part and the perforation, and between the perforation and the body.
     property real perforationGap: 10
+    property color perforationColor: Theme.color.borderSubtle
+    property real bodySpacing: Theme.space.s3
     readonly property real perforationY: topColumn.y + topColumn.height + root.perforationGap
 
     implicitWidth: 300
@@ -67,6 +69,7 @@ Rectangle {
         x: root.notchSize / 2 + 5
         y: root.perforationY - height / 2
         width: root.width - root.notchSize - 10
+        color: root.perforationColor
     }
 
     Column {
@@ -75,6 +78,6 @@ Rectangle {
         x: root.padding
         y: root.perforationY + root.perforationGap
         width: root.width - 2 * root.padding
-        spacing: Theme.space.s3
+        spacing: root.bodySpacing
     }
 }

@@ -125,7 +125,8 @@ FocusScope {
             variant: "code"
             length: 4
             value: controller.code
-            placeholder: I18n.t("onboarding.joinPlaceholder")
+            // The prompt is a sentence, not one character per cell: it is the field's accessible
+            // name, and the empty cells stay blank.
             accessibleName: I18n.t("onboarding.joinPlaceholder")
             invalid: controller.phase === "error"
             editable: controller.phase !== "joining" && !controller.atLimit
