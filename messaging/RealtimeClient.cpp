@@ -1,10 +1,12 @@
 #include "messaging/RealtimeClient.h"
 
 #include "messaging/RealtimeFrames.h"
+#include "messaging/RealtimeLog.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMetaObject>
+#include <QUrl>
 #include <cmath>
 #include <stdexcept>
 
@@ -14,6 +16,15 @@ namespace {
 // A heartbeat period below this is taken as this (a zero or negative one as the default).
 constexpr qint64 MIN_HEARTBEAT_INTERVAL_MS = 1000;
 } // namespace
+
+qint64 livenessTimeoutMs(std::optional<double> heartbeatTimeoutMs, qint64 heartbeatIntervalMs)
+{
+    const qint64 floor = heartbeatIntervalMs + MIN_HEARTBEAT_INTERVAL_MS;
+    if (heartbeatTimeoutMs && std::isfinite(*heartbeatTimeoutMs) && *heartbeatTimeoutMs > 0) {
+        return std::max<qint64>(floor, qint64(std::min(*heartbeatTimeoutMs, 24.0 * 3600 * 1000)));
+    }
+    return std::max<qint64>(floor, 3 * heartbeatIntervalMs);
+}
 
 qint64 reconnectDelayMs(int attempt)
 {
@@ -31,13 +42,21 @@ RealtimeClient::RealtimeClient(RealtimeClientOptions options, QObject *parent)
         throw std::invalid_argument("RealtimeClient needs a clock and a socket factory");
     }
     m_heartbeat = m_options.clock->createTimer(true, [this] { sendHeartbeat(); });
-    m_reconnect = m_options.clock->createTimer(false, [this] { open(); });
+    m_reconnect = m_options.clock->createTimer(false, [this] {
+        qCInfo(lcRealtime) << "reconnecting (attempt" << m_backoff << "since the last ready)";
+        open();
+    });
+    m_liveness = m_options.clock->createTimer(false, [this] {
+        dropSilentSocket(m_status == QLatin1String(WS_STATUS_READY) ? "no frame within the heartbeat timeout"
+                                                                    : "no ready frame in time");
+    });
 }
 
 RealtimeClient::~RealtimeClient()
 {
     m_heartbeat->stop();
     m_reconnect->stop();
+    m_liveness->stop();
     if (m_socket) {
         m_socket->onopen = {};
         m_socket->onmessage = {};
@@ -71,11 +90,16 @@ void RealtimeClient::open()
 {
     const QString token = m_options.getAccessToken ? m_options.getAccessToken() : QString();
     if (token.isEmpty()) {
+        qCInfo(lcRealtime) << "not connecting: signed out (no access token)";
         setStatus(QString::fromLatin1(WS_STATUS_CLOSED));
         return;
     }
     setStatus(QString::fromLatin1(WS_STATUS_CONNECTING));
     const QString url = m_options.wsUrl ? m_options.wsUrl() : QString();
+    // Where to, without anything but scheme, host, port and path (the token is never in it anyway).
+    qCInfo(lcRealtime).noquote()
+        << "connecting to"
+        << QUrl(url).adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
     std::unique_ptr<RealtimeSocket> socket;
     try {
         socket = m_options.socketFactory(url, realtimeSubprotocols(token));
@@ -86,14 +110,16 @@ void RealtimeClient::open()
     const quint64 generation = ++m_generation;
     if (!socket) {
         // Could not even start: treat as an immediate close of that attempt.
+        qCInfo(lcRealtime) << "the socket could not be opened";
         scheduleReconnect();
         return;
     }
-    socket->onopen = [] {};
-    socket->onerror = [](const QString &) {};
+    socket->onopen = [] { qCDebug(lcRealtime) << "socket open; waiting for ready"; };
+    socket->onerror = [](const QString &message) { qCDebug(lcRealtime).noquote() << "socket error:" << message; };
     socket->onmessage = [this, generation](const QString &text) { onSocketMessage(generation, text); };
-    socket->onclose = [this, generation](int, const QString &) { onSocketClosed(generation); };
+    socket->onclose = [this, generation](int code, const QString &reason) { onSocketClosed(generation, code, reason); };
     m_socket = std::move(socket);
+    m_liveness->start(READY_TIMEOUT_MS);
 }
 
 void RealtimeClient::retireSocket()
@@ -106,13 +132,17 @@ void RealtimeClient::retireSocket()
         this, [this] { m_retired.clear(); }, Qt::QueuedConnection);
 }
 
-void RealtimeClient::onSocketClosed(quint64 generation)
+void RealtimeClient::onSocketClosed(quint64 generation, int code, const QString &reason)
 {
     if (generation != m_generation || !m_socket) {
         return; // a socket that was replaced or detached
     }
+    qCInfo(lcRealtime).noquote() << "closed by the peer or the network, code" << code
+                                 << (reason.isEmpty() ? QString()
+                                                      : QLatin1Char('"') + reason.left(120) + QLatin1Char('"'));
     retireSocket();
     m_heartbeat->stop();
+    m_liveness->stop();
     if (m_closedByApp) {
         setStatus(QString::fromLatin1(WS_STATUS_CLOSED));
         return;
@@ -128,13 +158,37 @@ void RealtimeClient::scheduleReconnect()
     }
     const qint64 delay = reconnectDelayMs(m_backoff);
     ++m_backoff;
+    qCInfo(lcRealtime) << "reconnect in" << delay << "ms (backoff step" << m_backoff << ")";
     m_reconnect->start(delay);
+}
+
+void RealtimeClient::dropSilentSocket(const char *why)
+{
+    if (!m_socket) {
+        return;
+    }
+    qCInfo(lcRealtime) << "dropping a silent socket:" << why;
+    RealtimeSocket *socket = m_socket.get();
+    ++m_generation; // its own close, when it comes, finds it detached
+    retireSocket();
+    m_heartbeat->stop();
+    m_liveness->stop();
+    try {
+        socket->close(SILENT_CLOSE_CODE, QString::fromLatin1(SILENT_CLOSE_REASON));
+    } catch (...) {
+    }
+    setStatus(QString::fromLatin1(WS_STATUS_CONNECTING));
+    scheduleReconnect();
 }
 
 void RealtimeClient::onSocketMessage(quint64 generation, const QString &text)
 {
     if (generation != m_generation || !m_socket) {
         return;
+    }
+    // Any frame shows the socket is alive (the pong to a heartbeat above all).
+    if (m_status == QLatin1String(WS_STATUS_READY)) {
+        m_liveness->start(m_livenessMs);
     }
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -176,15 +230,21 @@ void RealtimeClient::onReady(const QJsonValue &data)
 {
     m_backoff = 0;
     qint64 interval = DEFAULT_HEARTBEAT_INTERVAL_MS;
+    std::optional<double> timeout;
     try {
         const WsReadyData ready = wsReadyDataSchema.parse(data);
         if (ready.heartbeatIntervalMs && std::isfinite(*ready.heartbeatIntervalMs) && *ready.heartbeatIntervalMs > 0) {
-            interval = std::max<qint64>(MIN_HEARTBEAT_INTERVAL_MS, qint64(*ready.heartbeatIntervalMs));
+            interval = std::max<qint64>(
+                MIN_HEARTBEAT_INTERVAL_MS, qint64(std::min(*ready.heartbeatIntervalMs, 24.0 * 3600 * 1000)));
         }
+        timeout = ready.heartbeatTimeoutMs;
     } catch (const core::ValidationError &) {
         interval = DEFAULT_HEARTBEAT_INTERVAL_MS;
     }
+    m_livenessMs = livenessTimeoutMs(timeout, interval);
+    qCInfo(lcRealtime) << "ready: heartbeat every" << interval << "ms, silence allowed" << m_livenessMs << "ms";
     m_heartbeat->start(interval);
+    m_liveness->start(m_livenessMs);
     if (m_appState == QLatin1String(APP_STATE_BACKGROUND)) {
         sendHeartbeat();
     }
@@ -211,9 +271,13 @@ void RealtimeClient::send(const QString &text)
 
 void RealtimeClient::close()
 {
+    if (m_socket || m_reconnect->isActive()) {
+        qCInfo(lcRealtime) << "closed by the app";
+    }
     m_closedByApp = true;
     m_heartbeat->stop();
     m_reconnect->stop();
+    m_liveness->stop();
     if (m_socket) {
         RealtimeSocket *socket = m_socket.get();
         ++m_generation; // its later notifications find it detached

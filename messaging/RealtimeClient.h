@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One realtime connection: frames, heartbeat, acknowledgements and reconnect backoff. It knows
@@ -69,7 +70,9 @@ public:
 private:
     void open();
     void setStatus(const QString &status);
-    void onSocketClosed(quint64 generation);
+    void onSocketClosed(quint64 generation, int code, const QString &reason);
+    // The socket looks open but is silent: let it go and reconnect with backoff.
+    void dropSilentSocket(const char *why);
     void onSocketMessage(quint64 generation, const QString &text);
     void onReady(const QJsonValue &data);
     void scheduleReconnect();
@@ -85,6 +88,8 @@ private:
     std::vector<std::unique_ptr<RealtimeSocket>> m_retired; // deleted from the event loop, never in their own callbacks
     std::unique_ptr<Timer> m_heartbeat;
     std::unique_ptr<Timer> m_reconnect;
+    std::unique_ptr<Timer> m_liveness; // no ready, or no frame, within its time: the socket is dead
+    qint64 m_livenessMs = 0; // while "ready": the longest silence allowed
     quint64 m_heartbeatSequence = 0;
     int m_backoff = 0;
     bool m_closedByApp = false;
@@ -92,5 +97,11 @@ private:
 
 // The reconnect delay after `attempt` reconnects since the last "ready": 1 s doubling, at most 30 s.
 qint64 reconnectDelayMs(int attempt);
+
+// How long an opened socket may take to greet with "ready".
+inline constexpr qint64 READY_TIMEOUT_MS = 20000;
+// The longest silence of a ready socket: the ready frame's heartbeatTimeoutMs, else three heartbeat
+// periods; never shorter than a period and a second, so the answer to a heartbeat can arrive.
+qint64 livenessTimeoutMs(std::optional<double> heartbeatTimeoutMs, qint64 heartbeatIntervalMs);
 
 } // namespace kelo::messaging

@@ -21,6 +21,9 @@ inline constexpr qint64 FIRST_RECONNECT_DELAY_MS = 1000;
 inline constexpr qint64 MAX_RECONNECT_DELAY_MS = 30000;
 inline constexpr int APP_CLOSE_CODE = 1000;
 inline constexpr char APP_CLOSE_REASON[] = "client closed";
+// A socket let go because it stayed silent (a private-use close code).
+inline constexpr int SILENT_CLOSE_CODE = 4000;
+inline constexpr char SILENT_CLOSE_REASON[] = "heartbeat timeout";
 
 struct WsPayload {
     std::optional<QString> event;

@@ -1,6 +1,7 @@
 #include "messaging/RealtimeLifecycle.h"
 
 #include "messaging/MessageMerge.h"
+#include "messaging/RealtimeLog.h"
 #include "shell/Async.h"
 
 #include <stdexcept>
@@ -71,12 +72,14 @@ void RealtimeLifecycle::onSessionChanged()
         if (m_options.clearAllTyping) {
             m_options.clearAllTyping();
         }
+        qCInfo(lcRealtime) << "signed in: a new connection";
         m_options.manager->close();
         m_options.manager->connect();
     } else if (status == QLatin1String(SESSION_ANON)) {
         if (m_options.clearAllTyping) {
             m_options.clearAllTyping();
         }
+        qCInfo(lcRealtime) << "signed out: closing the connection";
         m_options.manager->close();
     }
     updatePolling();
@@ -143,6 +146,7 @@ void RealtimeLifecycle::setAppVisibility(const QString &state)
     if (state == m_visibility) {
         return;
     }
+    qCInfo(lcRealtime).noquote() << "window" << m_visibility << "->" << state;
     m_visibility = state;
     if (state == QLatin1String("background")) {
         m_options.manager->setAppState(QString::fromLatin1(APP_STATE_BACKGROUND));
@@ -163,6 +167,7 @@ void RealtimeLifecycle::reconnectNow()
     if (m_options.session->status() != QLatin1String(SESSION_AUTHED) || m_visibility == QLatin1String("background")) {
         return;
     }
+    qCInfo(lcRealtime) << "reconnecting now: the system woke or the network came back";
     m_options.manager->close();
     m_options.manager->connect();
     m_options.manager->setAppState(

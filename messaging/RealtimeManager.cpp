@@ -1,5 +1,7 @@
 #include "messaging/RealtimeManager.h"
 
+#include "messaging/RealtimeLog.h"
+
 #include <stdexcept>
 
 namespace kelo::messaging {
@@ -66,6 +68,7 @@ void RealtimeManager::onClientStatus(quint64 clientId, const QString &status)
     }
     const QString previous = m_status;
     m_status = status;
+    qCDebug(lcRealtime).noquote() << "status" << previous << "->" << status;
     if (m_options.track) {
         try {
             m_options.track(QStringLiteral("chat_ws_status_change"),

@@ -36,7 +36,8 @@ struct Harness {
         client = std::make_unique<RealtimeClient>(options);
     }
 
-    // Times (ms after `from`) at which the client sent pings during the next `spanMs`.
+    // Times (ms after `from`) at which the client sent pings during the next `spanMs`; the server
+    // answers each with a pong.
     QList<qint64> pingTimes(qint64 spanMs, qint64 stepMs = 1000)
     {
         QList<qint64> times;
@@ -46,6 +47,7 @@ struct Harness {
             clock.advanceBy(stepMs);
             if (sockets.last()->sentTypes().count("ping") > before) {
                 times << clock.nowMs() - from;
+                sockets.last()->deliver(QJsonObject {{"type", "pong"}});
             }
         }
         return times;
@@ -121,6 +123,84 @@ private slots:
         QVERIFY(QRegularExpression("^web-[0-9a-z]+-\\d+-[0-9a-z]{1,8}$")
                     .match(pings.first().value("msgId").toString())
                     .hasMatch());
+    }
+
+    void livenessTimeout_data()
+    {
+        QTest::addColumn<QJsonValue>("timeout");
+        QTest::addColumn<qint64>("interval");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("from ready") << QJsonValue(30000) << qint64(10000) << qint64(30000);
+        QTest::newRow("absent: three periods") << QJsonValue(QJsonValue::Undefined) << qint64(25000) << qint64(75000);
+        QTest::newRow("zero: three periods") << QJsonValue(0) << qint64(10000) << qint64(30000);
+        QTest::newRow("negative: three periods") << QJsonValue(-5) << qint64(10000) << qint64(30000);
+        QTest::newRow("shorter than a period: a period and a second")
+            << QJsonValue(2000) << qint64(10000) << qint64(11000);
+    }
+    void livenessTimeout()
+    {
+        QFETCH(QJsonValue, timeout);
+        QFETCH(qint64, interval);
+        QFETCH(qint64, expected);
+        const std::optional<double> given
+            = timeout.isDouble() ? std::optional<double>(timeout.toDouble()) : std::optional<double>();
+        QCOMPARE(livenessTimeoutMs(given, interval), expected);
+    }
+
+    // A socket that stays open but goes silent (a half-open connection after sleep or roaming) is
+    // let go once the ready frame's heartbeat timeout passes without any frame, and replaced with
+    // the usual backoff.
+    void silentSocketIsReplaced()
+    {
+        Harness h;
+        h.client->connect();
+        FakeSocket *first = h.sockets.last();
+        first->deliver(readyFrame(QJsonObject {{"heartbeatIntervalMs", 10000}, {"heartbeatTimeoutMs", 30000}}));
+        h.clock.advanceBy(29999);
+        QCOMPARE(h.client->getStatus(), QStringLiteral("ready"));
+        QCOMPARE(first->closedWith, -1);
+        h.clock.advanceBy(1);
+        QCOMPARE(first->closedWith, SILENT_CLOSE_CODE);
+        QCOMPARE(h.client->getStatus(), QStringLiteral("connecting"));
+        QCOMPARE(h.sockets.openCount(), 1);
+        h.clock.advanceBy(1000); // first backoff step
+        QCOMPARE(h.sockets.openCount(), 2);
+        const qsizetype sent = first->sent.size();
+        first->drop(); // the old socket's late close changes nothing
+        first->deliver(outboxFrame(kValidEvent, "late"));
+        QCOMPARE(first->sent.size(), sent);
+        QVERIFY(h.events.isEmpty());
+        QCOMPARE(h.client->getStatus(), QStringLiteral("connecting"));
+        h.sockets.last()->deliver(readyFrame());
+        QCOMPARE(h.client->getStatus(), QStringLiteral("ready"));
+        QCOMPARE(h.statuses, (QStringList {"connecting", "ready", "connecting", "ready"}));
+    }
+
+    // Every frame counts as a sign of life: the pongs keep a quiet connection open.
+    void answeredHeartbeatsKeepTheSocket()
+    {
+        Harness h;
+        h.client->connect();
+        h.sockets.last()->deliver(
+            readyFrame(QJsonObject {{"heartbeatIntervalMs", 10000}, {"heartbeatTimeoutMs", 15000}}));
+        QCOMPARE(h.pingTimes(300000).size(), 30);
+        QCOMPARE(h.sockets.openCount(), 1);
+        QCOMPARE(h.client->getStatus(), QStringLiteral("ready"));
+    }
+
+    // An opened socket that never greets is replaced as well.
+    void noReadyFrameInTime()
+    {
+        Harness h;
+        h.client->connect();
+        FakeSocket *first = h.sockets.last();
+        h.clock.advanceBy(READY_TIMEOUT_MS - 1);
+        QCOMPARE(first->closedWith, -1);
+        h.clock.advanceBy(1);
+        QCOMPARE(first->closedWith, SILENT_CLOSE_CODE);
+        h.clock.advanceBy(1000);
+        QCOMPARE(h.sockets.openCount(), 2);
+        QCOMPARE(h.client->getStatus(), QStringLiteral("connecting"));
     }
 
     void backoffSequenceAndReset()
