@@ -246,7 +246,7 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent)
         p.onboarding.notifyGroupCountChanged();
     });
     connect(&p.messaging, &MessagingServices::openChatRequested, this, [this](const QString &href) {
-        m->router.push(href);
+        m->router.show(href); // a chat that is open already comes back rather than opening twice
         emit raiseRequested();
     });
     registerScreens(p.screens);

@@ -1,5 +1,6 @@
 #include "Router.h"
 
+#include "frame/ExternalLinks.h"
 #include "shell/QmlSingleton.h"
 
 #include <QUrl>
@@ -105,6 +106,7 @@ RouteEntry Router::resolve(const QString &href)
     if (entry.match.redirect) { // a redirect loop: show the unmatched-route screen
         entry.match = matchRoute(QStringLiteral("/+not-found"));
     }
+    entry.match.params.remove(QString::fromLatin1(EXTERNAL_LINK_PARAM));
     return entry;
 }
 
@@ -131,10 +133,40 @@ QStringList Router::segments() const
 
 void Router::push(const QString &href)
 {
-    RouteEntry entry = resolve(href);
+    pushEntry(resolve(href));
+}
+
+void Router::pushEntry(RouteEntry entry)
+{
     entry.key = m_nextKey++;
     m_stack.pushEntry(std::move(entry));
     emit changed();
+}
+
+int Router::indexOf(const RouteEntry &entry) const
+{
+    const QList<RouteEntry> &entries = m_stack.entries();
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).match.route == entry.match.route && entries.at(i).match.path == entry.match.path
+            && entries.at(i).match.params == entry.match.params) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Router::show(const QString &href)
+{
+    RouteEntry entry = resolve(href);
+    const int at = indexOf(entry);
+    if (at < 0) {
+        pushEntry(std::move(entry));
+        return;
+    }
+    if (at < depth() - 1) {
+        m_stack.popEntries(depth() - 1 - at);
+        emit changed();
+    }
 }
 
 void Router::replace(const QString &href)
@@ -174,35 +206,18 @@ void Router::resetStackToList(const QString &target)
 
 bool Router::openExternalLink(const QString &link)
 {
-    const QString text = link.trimmed();
-    QString path;
-    if (text.startsWith(QLatin1String("kelo://"))) {
-        QString rest = text.mid(7);
-        while (rest.startsWith(QLatin1Char('/'))) {
-            rest.remove(0, 1);
-        }
-        path = QLatin1Char('/') + rest;
-    } else if (!m_inviteHost.isEmpty()) {
-        const QUrl url(text);
-        const QUrl host(m_inviteHost);
-        if (!url.isValid() || url.scheme() != host.scheme() || url.host() != host.host() || url.port() != host.port()) {
-            return false;
-        }
-        path = url.path(QUrl::FullyEncoded);
-        if (url.hasQuery()) {
-            path += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
-        }
-    }
-    if (path.isEmpty()) {
+    const QString address = externalLinkAddress(link, m_inviteHost);
+    if (address.isEmpty()) {
         return false;
     }
-    RouteEntry entry = resolve(path);
-    // Marked as coming from outside the app (whatever the address itself says), so a screen can ask
-    // the person before it acts on it: another program must not make the app act on its own.
-    entry.match.params.insert(QStringLiteral("external"), true);
-    entry.key = m_nextKey++;
-    m_stack.pushEntry(std::move(entry));
-    emit changed();
+    RouteEntry entry = admitExternalAddress(address);
+    if (isTabRoute(entry.match.route)) {
+        navigate(entry.href);
+    } else if (entry.match.screen == QLatin1String("ChatScreen")) {
+        show(entry.href);
+    } else {
+        pushEntry(std::move(entry));
+    }
     return true;
 }
 

@@ -77,15 +77,20 @@ public:
     Q_INVOKABLE void replace(const QString &href);
     // Switches tabs in place when both screens belong to the tab layout, otherwise pushes.
     Q_INVOKABLE void navigate(const QString &href);
+    // Shows the screen of `href`: when that address is on the stack already, the screens above it
+    // close; otherwise it is pushed. (A notification opening a chat that is open already.)
+    Q_INVOKABLE void show(const QString &href);
     // Closes the current screen; does nothing on the last one.
     Q_INVOKABLE void back();
     // Closes every screen over the first one, then replaces the current screen with `target`.
     Q_INVOKABLE void resetStackToList(const QString &target = QStringLiteral("/"));
     // A link from outside (command line, another instance, the OS): "kelo://" links and addresses on
-    // the invite host open their path; anything else is ignored. Returns whether it opened.
+    // the invite host open what ExternalLinks.h admits; anything else is ignored. Returns whether
+    // it opened a screen.
     Q_INVOKABLE bool openExternalLink(const QString &link);
 
-    // What the address opens after following redirects (at most a few, so a loop cannot hang).
+    // What the address opens after following redirects (at most a few, so a loop cannot hang). An
+    // `external` key in the address's query is dropped: only outside links carry it (ExternalLinks.h).
     static RouteEntry resolve(const QString &href);
 
     void setInviteHost(const QString &host) { m_inviteHost = host; }
@@ -94,6 +99,10 @@ signals:
     void changed();
 
 private:
+    void pushEntry(RouteEntry entry);
+    // The stack's entry for the same screen and address as `entry` (the bottom-most); -1 if none.
+    int indexOf(const RouteEntry &entry) const;
+
     RouteStackModel m_stack;
     QString m_inviteHost;
     int m_nextKey = 1;

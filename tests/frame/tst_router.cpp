@@ -217,20 +217,48 @@ private slots:
         QCOMPARE(router.segments(), (QStringList {"(global)", "login"}));
     }
 
+    // Links from outside open only the screens meant for them, with only the query those screens
+    // read; anything else lands on the messages tab.
     void externalLinks_data()
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QString>("landing");
+        QTest::addColumn<QVariantMap>("params");
 
-        QTest::newRow("kelo link") << "kelo://invite/AB12" << true << "/onboarding/join?code=AB12";
-        QTest::newRow("invite host") << "https://invite.example/invite/CD34" << true << "/onboarding/join?code=CD34";
-        QTest::newRow("another host") << "https://evil.example/invite/CD34" << false << "/";
-        QTest::newRow("another scheme on the host") << "http://invite.example/invite/CD34" << false << "/";
-        QTest::newRow("a file name argument") << "--verbose" << false << "/";
-        // The link cannot say it comes from inside the app.
-        QTest::newRow("kelo link that claims to be internal")
-            << "kelo://onboarding/join?code=EF56&external=false" << true << "/onboarding/join?code=EF56&external=false";
+        const QVariantMap none;
+        QTest::newRow("kelo invite") << "kelo://invite/AB12" << true << "/onboarding/join?code=AB12"
+                                     << QVariantMap {{"code", "AB12"}, {"external", true}};
+        QTest::newRow("invite host") << "https://invite.example/invite/CD34" << true << "/onboarding/join?code=CD34"
+                                     << QVariantMap {{"code", "CD34"}, {"external", true}};
+        QTest::newRow("app invite on the host")
+            << "https://invite.example/app/invite/EF56?utm=x" << true << "/onboarding/join?code=EF56"
+            << QVariantMap {{"code", "EF56"}, {"external", true}};
+        QTest::newRow("join keeps only its first code")
+            << "kelo:///onboarding/join?code=AB12&code=ZZ99&auto=1&external=false" << true
+            << "/onboarding/join?code=AB12" << QVariantMap {{"code", "AB12"}, {"external", true}};
+        QTest::newRow("join without a code")
+            << "kelo://onboarding/join" << true << "/onboarding/join" << QVariantMap {{"external", true}};
+        QTest::newRow("claim keeps its own keys in order")
+            << "kelo://onboarding/claim?nick=Jun&x=1&g=c%201&a=S9&avatarId=3-1&inviter=Kai&external=true" << true
+            << "/onboarding/claim?g=c%201&a=S9&avatarId=3-1&inviter=Kai&nick=Jun"
+            << QVariantMap {{"g", "c 1"}, {"a", "S9"}, {"avatarId", "3-1"}, {"inviter", "Kai"}, {"nick", "Jun"},
+                   {"external", true}};
+        QTest::newRow("a tab without its query") << "kelo://me?tab=danger" << true << "/me" << none;
+        QTest::newRow("the messages tab") << "kelo://" << true << "/" << none;
+        QTest::newRow("a chat without its query") << "kelo://chat/group/g%2F1?kind=dm&conversationId=other" << true
+                                                  << "/chat/group/g%2F1" << QVariantMap {{"conversationId", "g/1"}};
+        QTest::newRow("a private chat") << "kelo://chat/dm/d1" << true << "/chat/dm/d1"
+                                        << QVariantMap {{"conversationId", "d1"}};
+        QTest::newRow("settings are not for outside links")
+            << "kelo://settings/account-security" << true << "/" << none;
+        QTest::newRow("nor the debug screen") << "kelo://debug" << true << "/" << none;
+        QTest::newRow("nor a card's page") << "kelo://zizu?spaceNo=1" << true << "/" << none;
+        QTest::newRow("nor the login") << "kelo://login" << true << "/" << none;
+        QTest::newRow("an unknown address") << "kelo://me/delete-account" << true << "/" << none;
+        QTest::newRow("another host") << "https://evil.example/invite/CD34" << false << "/" << none;
+        QTest::newRow("another scheme on the host") << "http://invite.example/invite/CD34" << false << "/" << none;
+        QTest::newRow("a file name argument") << "--verbose" << false << "/" << none;
     }
 
     void externalLinks()
@@ -238,14 +266,53 @@ private slots:
         QFETCH(QString, link);
         QFETCH(bool, opens);
         QFETCH(QString, landing);
+        QFETCH(QVariantMap, params);
         Router router(QStringLiteral("/"));
         router.setInviteHost(QStringLiteral("https://invite.example"));
         QCOMPARE(router.openExternalLink(link), opens);
         QCOMPARE(router.currentHref(), landing);
-        // A screen opened from outside knows it, so it can ask before acting; the app's own pushes are not marked.
-        QCOMPARE(router.currentParams().value(QStringLiteral("external")), opens ? QVariant(true) : QVariant());
+        QCOMPARE(router.currentParams(), params);
+        QCOMPARE(router.depth(),
+            landing.startsWith(QLatin1String("/onboarding")) || landing.startsWith(QLatin1String("/chat")) ? 2 : 1);
+        // The app's own pushes are not marked.
         router.push(QStringLiteral("/invite/GH78"));
         QCOMPARE(router.currentParams().value(QStringLiteral("external")), QVariant());
+    }
+
+    // `external` comes only from the router's handling of outside links, never from an address.
+    void externalIsNeverTakenFromAnAddress()
+    {
+        Router router(QStringLiteral("/"));
+        router.push(QStringLiteral("/onboarding/join?code=AB12&external=true"));
+        QCOMPARE(router.currentParams(), (QVariantMap {{"code", "AB12"}}));
+        router.push(QStringLiteral("/invite/AB12?external=1"));
+        QCOMPARE(router.currentParams(), (QVariantMap {{"code", "AB12"}}));
+    }
+
+    // A chat that is open already comes back to the top instead of opening a second time.
+    void showRevealsAnOpenScreen()
+    {
+        Router router(QStringLiteral("/"));
+        QSignalSpy inserted(router.stack(), &QAbstractItemModel::rowsInserted);
+        router.show(QStringLiteral("/chat/group/g1"));
+        QCOMPARE(router.depth(), 2);
+        router.show(QStringLiteral("/chat/group/g1")); // on top already: nothing happens
+        QCOMPARE(router.depth(), 2);
+        QCOMPARE(inserted.count(), 1);
+        router.push(QStringLiteral("/group/g1"));
+        router.show(QStringLiteral("/chat/group/g1")); // under the settings: they close
+        QCOMPARE(router.depth(), 2);
+        QCOMPARE(router.currentHref(), QStringLiteral("/chat/group/g1"));
+        QCOMPARE(inserted.count(), 2);
+        router.show(QStringLiteral("/chat/dm/g1")); // another screen: pushed
+        QCOMPARE(router.depth(), 3);
+        router.show(QStringLiteral("/chat/group/g2"));
+        QCOMPARE(router.depth(), 4);
+
+        // An outside link to an open chat reveals it as well.
+        QVERIFY(router.openExternalLink(QStringLiteral("kelo://chat/group/g1")));
+        QCOMPARE(router.depth(), 2);
+        QCOMPARE(router.currentHref(), QStringLiteral("/chat/group/g1"));
     }
 };
 
