@@ -44,8 +44,24 @@ QCoro::Task<AuthSession> AuthController::verifyOtp(QString phoneNumber, QString 
         co_return session;
     }
     m_session = session;
-    co_await m_store.save(session);
+    co_await persist(session);
     co_return session;
+}
+
+QCoro::Task<> AuthController::persist(AuthSession session)
+{
+    QPointer<AuthController> self(this);
+    std::optional<AuthSession> written = std::move(session);
+    co_await m_store.save(*written);
+    // A sign-out, another sign-in or a newer copy happened during the write: store what is current.
+    while (self && m_session != written) {
+        written = m_session;
+        if (written) {
+            co_await m_store.save(*written);
+        } else {
+            co_await m_store.clear();
+        }
+    }
 }
 
 QCoro::Task<> AuthController::signOut()
@@ -93,8 +109,11 @@ QCoro::Task<std::optional<AuthSession>> AuthController::refreshSession()
     }
     renewed.spaces = m_session->spaces;
     m_session = renewed;
-    co_await m_store.save(renewed);
-    co_return renewed;
+    co_await persist(renewed);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    co_return isStillUser(userNo) ? m_session : std::nullopt; // signed out during the save: nothing
 }
 
 QCoro::Task<std::optional<AuthSession>> AuthController::refreshSpaces()
@@ -112,9 +131,11 @@ QCoro::Task<std::optional<AuthSession>> AuthController::refreshSpaces()
         co_return m_session; // ended or replaced meanwhile: the list is dropped
     }
     m_session->spaces = std::move(spaces);
-    const AuthSession updated = *m_session;
-    co_await m_store.save(updated);
-    co_return updated;
+    co_await persist(*m_session);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    co_return isStillUser(userNo) ? m_session : std::nullopt; // signed out during the save: nothing
 }
 
 QCoro::Task<> AuthController::deactivate()

@@ -15,6 +15,8 @@
 //
 // Every await is followed by a check that the session still belongs to the same user, so a sign-out
 // or another sign-in that happens while a call is in flight is never overwritten by its late answer.
+// The same holds for the stored copy: a save that was in flight when the session ended or changed is
+// followed by writing what is current, so the user's last action wins on disk as well.
 namespace kelo::session {
 
 class AuthController : public QObject {
@@ -46,6 +48,9 @@ public:
     QCoro::Task<> deactivate();
 
 private:
+    // Saves `session`; if the current session is no longer that one when the save is done, stores
+    // what is current instead (the session, or nothing after a sign-out).
+    QCoro::Task<> persist(AuthSession session);
     bool isStillUser(const QString &userNo) const { return m_session && m_session->userNo == userNo; }
 
     AuthApi &m_api;

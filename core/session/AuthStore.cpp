@@ -119,7 +119,9 @@ QCoro::Task<> AuthStore::refreshSpaces()
     } catch (...) {
         co_return; // background work: the next trigger tries again
     }
-    if (self && next) {
+    // Only onto the same signed-in user: a sign-out (or another sign-in) during the request or the
+    // save is the user's last action and stands.
+    if (self && next && m_status == AUTHED && m_session && m_session->userNo == next->userNo) {
         setSession(std::move(next));
     }
 }

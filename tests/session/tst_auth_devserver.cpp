@@ -8,6 +8,7 @@
 #include "shell/Async.h"
 #include "tests/support/DevServerProcess.h"
 
+#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -29,6 +30,33 @@ public:
         co_await MemorySessionStorage::set(std::move(key), std::move(value));
     }
     int writes = 0;
+};
+
+// Holds writes while `hold` is set, as a keychain that is slow to answer: the write lands only when
+// the test opens the gate. Removals go through at once.
+class GatedStorage : public QObject, public MemorySessionStorage {
+    Q_OBJECT
+
+public:
+    QCoro::Task<> set(QString key, QString value) override
+    {
+        if (hold) {
+            ++held;
+            co_await qCoro(this, &GatedStorage::opened);
+        }
+        co_await MemorySessionStorage::set(std::move(key), std::move(value));
+    }
+    void open()
+    {
+        hold = false;
+        emit opened();
+    }
+
+    bool hold = false;
+    int held = 0;
+
+signals:
+    void opened();
 };
 
 int countLines(const QByteArray &output, const QByteArray &prefix)
@@ -234,6 +262,33 @@ private Q_SLOTS:
         QCOMPARE(storage.writes, writesAtSignOut);
         QVERIFY(!storage.peek(V2));
         QCOMPARE(run.groupCountInvalidations, 1);
+    }
+
+    // Signing out while the refreshed island list is being saved: the sign-out is the last action,
+    // so neither the store nor the keychain gets the old session back.
+    void signOutWhileTheIslandsAreSaved()
+    {
+        GatedStorage storage;
+        SessionHarness run(origin(), storage);
+        signIn(run, QStringLiteral("13900000007"));
+        kelo::waitFor(kelo::spaces::callKeloPairCreate(*run.http, {QStringLiteral("Mei"), {}, {}}));
+        QSignalSpy sessionSpy(run.authStore.get(), &AuthStore::sessionChanged);
+
+        storage.hold = true;
+        QCoro::Task<> refreshing = run.authStore->refreshSpaces();
+        QTRY_COMPARE_WITH_TIMEOUT(storage.held, 1, 10000); // the list arrived; its save is in flight
+        kelo::waitFor(run.authStore->signOut());
+        QCOMPARE(run.authStore->status(), QStringLiteral("anon"));
+        QVERIFY(!storage.peek(V2));
+        const int changesAtSignOut = int(sessionSpy.size());
+
+        storage.open(); // the late write lands after the sign-out's removal
+        kelo::waitFor(std::move(refreshing));
+        QCOMPARE(run.authStore->status(), QStringLiteral("anon"));
+        QVERIFY(!run.authStore->session());
+        QVERIFY(!run.controller->getSession());
+        QCOMPARE(int(sessionSpy.size()), changesAtSignOut);
+        QVERIFY(!storage.peek(V2)); // the next start stays signed out
     }
 
     void deactivate()
