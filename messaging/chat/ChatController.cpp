@@ -3,6 +3,7 @@
 #include "core/analytics/Reporters.h"
 #include "messaging/Clock.h"
 #include "messaging/MessageContent.h"
+#include "messaging/MessageMerge.h"
 #include "messaging/RealtimeManager.h"
 #include "messaging/chat/AgentTypingStore.h"
 #include "messaging/chat/ChatDraftStore.h"
@@ -165,6 +166,21 @@ bool ChatController::isCurrentOpen(const OpenGuard &guard) const
     return showsConversation(guard) && m_generation == guard.generation;
 }
 
+void ChatController::setAttended(bool attended)
+{
+    if (attended == m_attended) {
+        return;
+    }
+    m_attended = attended;
+    emit attendedChanged();
+    if (!attended || m_unmarkedSeq <= 0 || !m_deps || m_phase != QLatin1String(CHAT_PHASE_READY)) {
+        return;
+    }
+    const double seq = std::max(m_unmarkedSeq, maxSeq(workingList()));
+    m_unmarkedSeq = 0;
+    kelo::startDetached(runMarkRead(QPointer<ChatController>(this), guard(), seq), ignoreFailure);
+}
+
 void ChatController::reload()
 {
     if (m_deps && m_complete) {
@@ -177,6 +193,7 @@ void ChatController::open()
     const ChatSessionDeps &d = *m_deps;
     ++m_generation;
     m_catchUpPending = false;
+    m_unmarkedSeq = 0;
     const QString id = m_conversationId;
     if (id.isEmpty()) {
         m_participants.clear();

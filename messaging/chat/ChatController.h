@@ -65,6 +65,10 @@ class ChatController : public QObject, public QQmlParserStatus, public ChatSendH
     Q_PROPERTY(QAbstractListModel *pending READ pendingModel NOTIFY pendingChanged)
     Q_PROPERTY(QVariantMap localImageUriByMessageId READ localImageUriByMessageId NOTIFY localFilesChanged)
     Q_PROPERTY(QVariantMap localVoiceUriByMessageId READ localVoiceUriByMessageId NOTIFY localFilesChanged)
+    // Whether someone can see the chat now: its screen on top, in the active window. Read marks are
+    // sent only while it is; what arrived meanwhile is marked read once it is again (so a chat left
+    // open in a window in the background still notifies and counts towards the badge).
+    Q_PROPERTY(bool attended READ attended WRITE setAttended NOTIFY attendedChanged)
 
 public:
     // For QML: the dependencies are taken from the engine's ChatSessionContext on completion.
@@ -90,6 +94,8 @@ public:
     const MessageList &workingList() const { return m_messages.messages(); }
     QString draft() const;
     void setDraft(const QString &text);
+    bool attended() const { return m_attended; }
+    void setAttended(bool attended);
 
     // Fetches the page before the oldest shown message; true unless the fetch failed.
     QCoro::Task<bool> loadOlderAsync();
@@ -141,6 +147,7 @@ signals:
     void pendingChanged();
     void localFilesChanged();
     void recallFinished(const QString &messageId, const QString &outcome);
+    void attendedChanged();
 
 private:
     struct OpenGuard {
@@ -168,7 +175,6 @@ private:
     void updatePolling();
     void updateAgentTyping();
     void startCatchUp(const QString &trigger);
-    void startMarkRead(double readSeq);
     void aiReplyCheck(const QString &conversationId);
     void onOutboxEvent(const core::ImOutboxEvent &event);
     void onWsStatus(const QString &status);
@@ -204,6 +210,9 @@ private:
     // A catch-up asked for while the open had not made the chat ready yet.
     bool m_catchUpPending = false;
     QString m_pendingTrigger;
+    bool m_attended = true;
+    // The highest sequence number a read mark was held back for while not attended (0: none).
+    double m_unmarkedSeq = 0;
 };
 
 } // namespace kelo::messaging

@@ -211,6 +211,11 @@ QCoro::Task<> ChatController::runMarkRead(QPointer<ChatController> self, OpenGua
     if (!self) {
         co_return;
     }
+    if (!self->m_attended) {
+        // Nobody is looking: the messages stay unread (and notify) until the chat is attended.
+        self->m_unmarkedSeq = std::max(self->m_unmarkedSeq, readSeq);
+        co_return;
+    }
     const ChatSessionDeps d = *self->m_deps;
     const QString id = guard.conversationId;
     const SenderIdentity identity = self->senderIdentity(id);

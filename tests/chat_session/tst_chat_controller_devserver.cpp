@@ -2,6 +2,8 @@
 // is not ready, paging back to the beginning, Rova's typing indicator, a skipped reply in another
 // conversation, a recall reaching every quote, and a cold open that fails and is reloaded.
 #include "ChatTestSupport.h"
+#include "core/i18n/I18n.h"
+#include "messaging/DesktopNotifications.h"
 #include "messaging/MessageContent.h"
 #include "messaging/Outbox.h"
 #include "messaging/RealtimeLifecycle.h"
@@ -47,6 +49,28 @@ struct World {
 
 // Rova answers no earlier than a minute after a message: not within these tests.
 constexpr int AGENT_SILENT_MS = 60000;
+
+// A desktop whose window is in the background: notifications allowed, never focused.
+class BackgroundDesktop final : public DesktopShellPort {
+public:
+    QStringList shown; // notification tags
+    QList<std::optional<qint64>> badges;
+
+    QCoro::Task<bool> isPermissionGranted() override { co_return true; }
+    QCoro::Task<bool> requestPermission() override { co_return true; }
+    QCoro::Task<> notify(QString, QString, QString tag) override
+    {
+        shown << tag;
+        co_return;
+    }
+    QCoro::Task<> setBadgeCount(std::optional<qint64> count) override
+    {
+        badges << count;
+        co_return;
+    }
+    QCoro::Task<> openUrl(QString) override { co_return; }
+    bool windowHasFocus() const override { return false; }
+};
 
 int rowOf(const ChatController &chat, const QString &messageId)
 {
@@ -201,6 +225,47 @@ private slots:
         QCOMPARE(h.api.callsStartingWith("fetch").size(), 3);
         h.clock.advanceBy(3 * CHAT_POLL_INTERVAL_MS);
         QCOMPARE(h.api.callsStartingWith("fetch").size(), 3);
+    }
+
+    // A chat left open while nobody looks at it (its window in the background) marks nothing read:
+    // the partner's message stays unread, so it notifies and counts on the badge. Once the chat is
+    // attended again, what arrived is marked read and the badge goes back down.
+    void readMarksWaitUntilTheChatIsAttended()
+    {
+        World world(AGENT_SILENT_MS);
+        QVERIFY2(world.start(), qPrintable(world.server.errorString()));
+        chat_test::Sender jun(world.jun);
+        const QString group = world.mikaChats.group;
+        Harness h(world.server, world.mika, Harness::Socket::Fake);
+        BackgroundDesktop desktop;
+        const kelo::i18n::I18n i18n(nullptr);
+        DesktopMessageNotifications notifications(h.conversations, h.groupCount, desktop, i18n);
+
+        ChatController chat(h.deps());
+        QSignalSpy settled(&chat, &ChatController::openSettled);
+        chat.setConversationId(group);
+        QTRY_COMPARE_WITH_TIMEOUT(settled.count(), 1, 10000);
+        kelo::waitFor(h.conversations.refresh()); // the first list: the baseline, announced by nobody
+        const std::optional<qint64> baseline = desktop.badges.isEmpty() ? std::nullopt : desktop.badges.last();
+
+        chat.setAttended(false);
+        h.api.calls.clear();
+        const auto sent = jun.send(group, QStringLiteral("still there?"));
+        h.clock.advanceBy(CHAT_POLL_INTERVAL_MS); // the socket is not ready: the poll catches up
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(chat, sent.messageId) >= 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.events("chat_message_received").size(), 1, 10000);
+        QCOMPARE(h.api.callsStartingWith("markRead"), QStringList());
+
+        kelo::waitFor(h.conversations.refresh());
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.shown, QStringList {group}, 10000);
+        QCOMPARE(desktop.badges.last(), std::optional<qint64>(baseline.value_or(0) + 1));
+
+        chat.setAttended(true);
+        QTRY_COMPARE_WITH_TIMEOUT(h.api.callsStartingWith("markRead"),
+            QStringList {QStringLiteral("markRead %1").arg(sent.conversationSeq)}, 10000);
+        kelo::waitFor(h.conversations.refresh());
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.badges.last(), baseline, 10000);
+        QCOMPARE(desktop.shown.size(), 1);
     }
 
     void loadOlderPagesBackToTheBeginningAndStops()

@@ -162,6 +162,8 @@ FocusScope {
         id: chat
 
         conversationId: root.conversationId
+        // Read marks only while the chat is on top in the active window.
+        attended: root.visible && root.Window.active
         onOlderLoadFailed: {
             list.olderPageFailed();
             ToastStore.show(I18n.t("chat.loadMoreFailed"));
