@@ -1,6 +1,8 @@
 #include "messaging/Composing.h"
 
-#include <array>
+#include "core/i18n/I18n.h"
+
+#include <QLocale>
 
 namespace kelo::messaging {
 
@@ -26,31 +28,27 @@ bool shouldShowTimeDivider(std::optional<qint64> previousMs, qint64 currentMs, q
     return !previousMs.has_value() || currentMs - *previousMs > gapMs;
 }
 
-QString formatMessageTime(const QDateTime &date, const QDateTime &now)
+QString formatMessageTime(const QDateTime &date, const QDateTime &now, const i18n::I18n &i18n)
 {
-    static const std::array<QString, 7> weekdays {QStringLiteral("星期日"), QStringLiteral("星期一"),
-        QStringLiteral("星期二"), QStringLiteral("星期三"), QStringLiteral("星期四"), QStringLiteral("星期五"),
-        QStringLiteral("星期六")};
-
+    const QLocale locale(i18n.getLocale());
     const QDateTime local = date.toLocalTime();
     const QDate today = now.toLocalTime().date();
     const QString time = local.time().toString(QStringLiteral("HH:mm"));
-    // Calendar days between the two local dates: the midnights' difference, rounded.
+    const QVariantMap values {{QStringLiteral("time"), time}};
+    // Calendar days between the two local dates.
     const qint64 days = local.date().daysTo(today);
     if (days == 0) {
         return time;
     }
     if (days == 1) {
-        return QStringLiteral("昨天 ") + time;
+        return i18n.t(QStringLiteral("chat.timeYesterday"), values);
     }
     if (days >= 2 && days <= 6) {
-        return weekdays.at(local.date().dayOfWeek() % 7) + QLatin1Char(' ') + time;
+        return locale.dayName(local.date().dayOfWeek(), QLocale::LongFormat) + QLatin1Char(' ') + time;
     }
-    QString label = QStringLiteral("%1月%2日 %3").arg(local.date().month()).arg(local.date().day()).arg(time);
-    if (local.date().year() != today.year()) {
-        label.prepend(QStringLiteral("%1年").arg(local.date().year(), 4, 10, QLatin1Char('0')));
-    }
-    return label;
+    const QString pattern = i18n.t(local.date().year() == today.year() ? QStringLiteral("chat.timeMonthDay")
+                                                                       : QStringLiteral("chat.timeFullDate"));
+    return locale.toString(local.date(), pattern) + QLatin1Char(' ') + time;
 }
 
 } // namespace kelo::messaging

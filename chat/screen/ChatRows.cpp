@@ -49,11 +49,12 @@ QString recalledText(const core::ImParticipantItem *sender, bool mine, const i18
     if (mine) {
         return i18n.t(QStringLiteral("chat.recalledByMe"));
     }
-    const QString name = sender ? participantDisplayName(*sender) : i18n.t(QStringLiteral("chat.memberFallback"));
+    const QString name = sender ? participantDisplayName(*sender, i18n) : i18n.t(QStringLiteral("chat.memberFallback"));
     return i18n.t(QStringLiteral("chat.recalledByOther"), QVariantMap {{QStringLiteral("name"), name}});
 }
 
-QList<ChatRowCardMember> cardMembers(const core::CardChoiceListData &data, const QList<core::ImParticipantItem> &people)
+QList<ChatRowCardMember> cardMembers(
+    const core::CardChoiceListData &data, const QList<core::ImParticipantItem> &people, const i18n::I18n &i18n)
 {
     QList<ChatRowCardMember> members;
     if (data.ticket && data.ticket->members && !data.ticket->members->isEmpty()) {
@@ -64,7 +65,7 @@ QList<ChatRowCardMember> cardMembers(const core::CardChoiceListData &data, const
     }
     for (const auto &participant : people) {
         if (participant.participantType == kUser) {
-            members.append({participantDisplayName(participant), participant.avatar});
+            members.append({participantDisplayName(participant, i18n), participant.avatar});
         }
     }
     return members;
@@ -111,7 +112,7 @@ void fillContent(ChatRow &row, const core::ImMessage &message, const ChatRowsInp
     const auto data = payload ? messaging::parseChoiceListCard(*payload) : std::nullopt;
     if (payload && data) {
         row.card = ChatRowCard {payload->cardInstanceId, *data, payload->card.data.value_or(QJsonObject()),
-            cardMembers(*data, input.participants)};
+            cardMembers(*data, input.participants, i18n)};
     } else if (row.text.isEmpty()) {
         row.text = i18n.t(QStringLiteral("chat.card.fallback"));
     }
@@ -142,14 +143,14 @@ ChatRow pendingRow(const PendingEntry &entry, const std::optional<QString> &myAv
 
 } // namespace
 
-QString participantDisplayName(const core::ImParticipantItem &participant)
+QString participantDisplayName(const core::ImParticipantItem &participant, const i18n::I18n &i18n)
 {
     if (participant.participantType == kAgent) {
         const QString name = trimmed(participant.displayName);
-        return name.isEmpty() ? QStringLiteral("小章鱼") : name;
+        return name.isEmpty() ? i18n.t(QStringLiteral("chat.aiName")) : name;
     }
     if (participant.participantType == kSystem) {
-        return QStringLiteral("系统");
+        return i18n.t(QStringLiteral("chat.systemName"));
     }
     const QString name = trimmed(participant.displayName);
     if (!name.isEmpty()) {
@@ -158,17 +159,17 @@ QString participantDisplayName(const core::ImParticipantItem &participant)
     if (participant.personNo && !participant.personNo->isEmpty()) {
         return *participant.personNo;
     }
-    return QStringLiteral("群成员");
+    return i18n.t(QStringLiteral("chat.memberFallback"));
 }
 
-QStringList collectMentionLabels(const QList<core::ImParticipantItem> &participants)
+QStringList collectMentionLabels(const QList<core::ImParticipantItem> &participants, const i18n::I18n &i18n)
 {
     QStringList labels;
     for (const auto &participant : participants) {
         if (participant.participantType != kAgent && participant.participantType != QLatin1String("USER")) {
             continue;
         }
-        const QString label = participantDisplayName(participant);
+        const QString label = participantDisplayName(participant, i18n);
         if (!labels.contains(label)) {
             labels.append(label);
         }
@@ -199,7 +200,7 @@ QList<ChatRow> buildChatRows(const ChatRowsInput &input, const i18n::I18n &i18n)
                 ChatRow divider;
                 divider.kind = QLatin1String(ROW_DIVIDER);
                 divider.id = QStringLiteral("div-") + message.messageId;
-                divider.label = messaging::formatMessageTime(QDateTime::fromMSecsSinceEpoch(*time), input.now);
+                divider.label = messaging::formatMessageTime(QDateTime::fromMSecsSinceEpoch(*time), input.now, i18n);
                 rows.append(std::move(divider));
             }
             previousTime = time;
@@ -228,7 +229,7 @@ QList<ChatRow> buildChatRows(const ChatRowsInput &input, const i18n::I18n &i18n)
         row.id = message.messageId;
         row.role = mine ? QStringLiteral("me") : fromAgent ? QStringLiteral("ai") : QStringLiteral("them");
         if (!mine) {
-            row.name = sender ? participantDisplayName(*sender) : QStringLiteral("群成员");
+            row.name = sender ? participantDisplayName(*sender, i18n) : i18n.t(QStringLiteral("chat.memberFallback"));
         }
         if (sender) {
             row.avatar = sender->avatar;

@@ -98,13 +98,13 @@ struct ChatRowsInput {
     QHash<QString, QString> localVoiceUriByMessageId;
 };
 
-// A participant's name on a row: the agent's trimmed name or "小章鱼", "系统" for the system, else the
-// trimmed name, the person number or "群成员". The three fallbacks are the same in every language.
-QString participantDisplayName(const core::ImParticipantItem &participant);
+// A participant's name on a row: the agent's trimmed name or "chat.aiName", "chat.systemName" for
+// the system, else the trimmed name, the person number or "chat.memberFallback".
+QString participantDisplayName(const core::ImParticipantItem &participant, const i18n::I18n &i18n);
 
 // The names mentions are highlighted by: the display name (as above) of every person and agent of
 // the chat, each once, in participant order.
-QStringList collectMentionLabels(const QList<core::ImParticipantItem> &participants);
+QStringList collectMentionLabels(const QList<core::ImParticipantItem> &participants, const i18n::I18n &i18n);
 
 // The rows of a chat, oldest first. Agent "[skip]" messages and system events produce nothing;
 // dividers come before recalled and system rows too; optimistic rows follow the server messages.

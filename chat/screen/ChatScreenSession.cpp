@@ -188,12 +188,15 @@ void ChatScreenSession::sync()
         input.localImageUriByMessageId = sender->localImageUriByMessageId();
         input.localVoiceUriByMessageId = sender->localVoiceUriByMessageId();
     }
-    const QStringList labels = collectMentionLabels(input.participants);
+    const auto *i18n = qobject_cast<const i18n::I18n *>(m_i18nObject.data());
+    const QStringList labels = i18n ? collectMentionLabels(input.participants, *i18n) : QStringList();
     QVariantList mentionables;
-    for (const Mentionable &entry : getMentionables(input.participants, input.myParticipantId)) {
-        mentionables.append(
-            QVariantMap {{QStringLiteral("participantId"), entry.participantId}, {QStringLiteral("label"), entry.label},
-                {QStringLiteral("avatar"), entry.avatar}, {QStringLiteral("isAi"), entry.isAi}});
+    if (i18n) {
+        for (const Mentionable &entry : getMentionables(input.participants, input.myParticipantId, *i18n)) {
+            mentionables.append(QVariantMap {{QStringLiteral("participantId"), entry.participantId},
+                {QStringLiteral("label"), entry.label}, {QStringLiteral("avatar"), entry.avatar},
+                {QStringLiteral("isAi"), entry.isAi}});
+        }
     }
     m_rows->setInput(std::move(input));
     if (labels != m_mentionLabels || mentionables != m_mentionables) {
@@ -238,11 +241,8 @@ bool ChatScreenSession::openActionTarget(const QString &messageId, const QVarian
     const QString state = quoteStateForDisplayStatus(message->displayStatus);
     const auto *sender = findParticipant(m_controller->participants(), message->senderParticipantId);
     QString senderName;
-    if (sender) {
-        senderName = sender->participantType == QLatin1String("AI_AGENT")
-                && sender->displayName.value_or(QString()).trimmed().isEmpty()
-            ? translate("chat.aiName")
-            : participantDisplayName(*sender);
+    if (sender && i18n) {
+        senderName = participantDisplayName(*sender, *i18n);
     }
     QVariant preview;
     if (state == QLatin1String("AVAILABLE")) {

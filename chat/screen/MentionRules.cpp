@@ -16,7 +16,8 @@ bool isAtSign(QChar c)
     return c == kAsciiAt || c == kWideAt;
 }
 
-QList<Mentionable> getMentionables(const QList<core::ImParticipantItem> &participants, const QString &myParticipantId)
+QList<Mentionable> getMentionables(
+    const QList<core::ImParticipantItem> &participants, const QString &myParticipantId, const i18n::I18n &i18n)
 {
     QList<Mentionable> result;
     for (const auto &participant : participants) {
@@ -25,7 +26,7 @@ QList<Mentionable> getMentionables(const QList<core::ImParticipantItem> &partici
         }
         Mentionable entry;
         entry.participantId = participant.participantId;
-        entry.label = participantDisplayName(participant);
+        entry.label = participantDisplayName(participant, i18n);
         entry.avatar = participant.avatar.value_or(QString());
         entry.isAi = participant.participantType == QLatin1String("AI_AGENT");
         result.append(entry);

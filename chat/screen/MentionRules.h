@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <optional>
 
+namespace kelo::i18n {
+class I18n;
+}
+
 // Typed mentions in the composer: which participants can be mentioned, when a typed at-sign opens
 // the picker, how a chosen name is inserted and how one backspace removes a whole mention. The
 // ASCII "@" and the full-width "＠" are both at-signs.
@@ -22,8 +26,10 @@ struct Mentionable {
     friend bool operator==(const Mentionable &, const Mentionable &) = default;
 };
 
-// Everyone but me and "SYSTEM" participants, labelled as mentions are highlighted.
-QList<Mentionable> getMentionables(const QList<core::ImParticipantItem> &participants, const QString &myParticipantId);
+// Everyone but me and "SYSTEM" participants, labelled as mentions are highlighted (fallback names
+// in the interface's language).
+QList<Mentionable> getMentionables(
+    const QList<core::ImParticipantItem> &participants, const QString &myParticipantId, const i18n::I18n &i18n);
 
 // The index of an at-sign that the change from `previous` to `next` just typed (the last character
 // of the inserted stretch), or nothing.

@@ -183,7 +183,7 @@ private slots:
         QTest::newRow("agent [skip] with spaces shows nothing, not even its divider")
             << QList<ImMessage> {message("a", me, "hi", at(9, 0)), message("s", rova, "  [skip] \n", at(9, 10)),
                    message("c", rova, "hello", at(9, 12))}
-            << me << QStringList {"div-a@09:00", "a|me|-|hi", "div-c@09:12", "c|ai|小章鱼|hello"};
+            << me << QStringList {"div-a@09:00", "a|me|-|hi", "div-c@09:12", "c|ai|Rova|hello"};
         QTest::newRow("[skip] typed by a person is an ordinary text")
             << QList<ImMessage> {message("a", amy, "[skip]")} << me << QStringList {"a|them|Amy|[skip]"};
         QTest::newRow("my recalled message keeps its divider")
@@ -197,19 +197,19 @@ private slots:
             << QStringList {"sys:s|Amy came aboard"};
         QTest::newRow("unknown sender is a member; without my id my messages are theirs")
             << QList<ImMessage> {message("a", "p-gone", "who"), message("b", me, "mine")} << QString()
-            << QStringList {"a|them|群成员|who", "b|them|Kai|mine"};
+            << QStringList {"a|them|Group member|who", "b|them|Kai|mine"};
         QTest::newRow("card that parses, with members from the USER participants")
             << QList<ImMessage> {withPayload(message("k", rova, ""), "CARD", kCard)} << me
-            << QStringList {"k|ai|小章鱼|Ticket|card=ci-1,Welcome aboard,[Kai/preset:3-1 Amy/preset:3-2]"};
+            << QStringList {"k|ai|Rova|Ticket|card=ci-1,Welcome aboard,[Kai/preset:3-1 Amy/preset:3-2]"};
         QTest::newRow("card members come from its ticket when it has them")
             << QList<ImMessage> {withPayload(message("k", rova, ""), "CARD", kCardWithMembers)} << me
-            << QStringList {"k|ai|小章鱼||card=-,T,[Lu/preset:10-2 Bo/-]"};
+            << QStringList {"k|ai|Rova||card=-,T,[Lu/preset:10-2 Bo/-]"};
         QTest::newRow("unparsable card without text reads as the ticket fallback")
             << QList<ImMessage> {withPayload(message("k", rova, ""), "CARD", kBrokenCard)} << me
-            << QStringList {"k|ai|小章鱼|[Island Ticket] First meet"};
+            << QStringList {"k|ai|Rova|[Island Ticket] First meet"};
         QTest::newRow("unparsable card with a preview keeps the preview")
             << QList<ImMessage> {withPayload(message("k", rova, ""), "CARD", kBrokenCard, "A card")} << me
-            << QStringList {"k|ai|小章鱼|A card"};
+            << QStringList {"k|ai|Rova|A card"};
         QTest::newRow("images: local file, object key, url")
             << QList<ImMessage> {withPayload(message("img-sent", me, ""), "IMAGE",
                                      "{\"image\":{\"url\":\"https://x/a.jpg\",\"objectKey\":\"k/"
@@ -305,7 +305,7 @@ private slots:
             build({message("a", "p-me", "hi", at(9, 0)), message("b", "p-amy", "not for you", at(9, 1)),
                 message("c", "p-rova", "hello", at(9, 2)), recalled(message("d", "p-amy", "gone", at(9, 3)))}));
         QCOMPARE(describe(rows),
-            (QStringList {"div-a@09:00", "a|me|-|hi", "c|ai|小章鱼|hello", "sys:d|Amy recalled a message"}));
+            (QStringList {"div-a@09:00", "a|me|-|hi", "c|ai|Rova|hello", "sys:d|Amy recalled a message"}));
     }
 
     void zhRecalledNameIsQuoted()
@@ -321,44 +321,69 @@ private slots:
         QCOMPARE(rows.at(1).text, QStringLiteral("你撤回了一条消息"));
     }
 
+    // The fallbacks are in the interface's language.
     void displayNames_data()
     {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("personNo");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("agent named") << "AI_AGENT"
+        QTest::newRow("agent named") << "en-US"
+                                     << "AI_AGENT"
                                      << " Rova "
                                      << ""
                                      << "Rova";
-        QTest::newRow("agent blank") << "AI_AGENT"
+        QTest::newRow("agent blank") << "en-US"
+                                     << "AI_AGENT"
                                      << "  "
                                      << "P1"
-                                     << "小章鱼";
-        QTest::newRow("system") << "SYSTEM"
+                                     << "Rova";
+        QTest::newRow("agent blank, Chinese") << "zh-CN"
+                                              << "AI_AGENT"
+                                              << ""
+                                              << ""
+                                              << "小章鱼";
+        QTest::newRow("system") << "en-US"
+                                << "SYSTEM"
                                 << "Bot"
                                 << ""
-                                << "系统";
-        QTest::newRow("user named") << "USER"
+                                << "System";
+        QTest::newRow("system, Chinese") << "zh-CN"
+                                         << "SYSTEM"
+                                         << "Bot"
+                                         << ""
+                                         << "系统";
+        QTest::newRow("user named") << "en-US"
+                                    << "USER"
                                     << " Lu "
                                     << "P1"
                                     << "Lu";
-        QTest::newRow("user by number") << "USER"
+        QTest::newRow("user by number") << "en-US"
+                                        << "USER"
                                         << ""
                                         << "P1"
                                         << "P1";
-        QTest::newRow("user unknown") << "USER"
+        QTest::newRow("user unknown") << "en-US"
+                                      << "USER"
                                       << ""
                                       << ""
-                                      << "群成员";
+                                      << "Group member";
+        QTest::newRow("user unknown, Chinese") << "zh-CN"
+                                               << "USER"
+                                               << ""
+                                               << ""
+                                               << "群成员";
     }
 
     void displayNames()
     {
+        QFETCH(QString, locale);
         QFETCH(QString, type);
         QFETCH(QString, name);
         QFETCH(QString, personNo);
         QFETCH(QString, expected);
+        const kelo::i18n::I18n i18n {locale, kelo::i18n::RESOURCES()};
         ImParticipantItem item;
         item.participantId = QStringLiteral("x");
         item.participantType = type;
@@ -366,7 +391,7 @@ private slots:
         if (!personNo.isEmpty()) {
             item.personNo = personNo;
         }
-        QCOMPARE(participantDisplayName(item), expected);
+        QCOMPARE(participantDisplayName(item, i18n), expected);
     }
 
     // People and the agent give labels by their display names, each once; the system gives none.
@@ -385,8 +410,8 @@ private slots:
         const QList<ImParticipantItem> people {person("p1", "USER", " Amy "), person("p2", "USER", "", "P-7"),
             person("p3", "AI_AGENT", ""), person("p4", "SYSTEM", "Notices"), person("p5", "USER", "Amy"),
             person("p6", "USER", ""), person("p7", "USER", "Amy Lee")};
-        QCOMPARE(collectMentionLabels(people), QStringList({"Amy", "P-7", "小章鱼", "群成员", "Amy Lee"}));
-        QVERIFY(collectMentionLabels({}).isEmpty());
+        QCOMPARE(collectMentionLabels(people, m_i18n), QStringList({"Amy", "P-7", "Rova", "Group member", "Amy Lee"}));
+        QVERIFY(collectMentionLabels({}, m_i18n).isEmpty());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "chat/screen/MentionRules.h"
 #include "chat/screen/MessageActions.h"
 #include "chat/screen/VoiceRules.h"
+#include "core/i18n/I18n.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -148,13 +149,16 @@ private slots:
             person("p-amy", "USER", QStringLiteral("  Amy ")), person("p-ai", "AI_AGENT", std::nullopt),
             person("p-sys", "SYSTEM", QStringLiteral("system")),
             person("p-anon", "USER", std::nullopt, QStringLiteral("P123"))};
-        const QList<Mentionable> result = getMentionables(people, QStringLiteral("p-me"));
+        const kelo::i18n::I18n zh {QStringLiteral("zh-CN"), kelo::i18n::RESOURCES()};
+        const QList<Mentionable> result = getMentionables(people, QStringLiteral("p-me"), zh);
         QCOMPARE(result.size(), 3);
         QCOMPARE(result.at(0).label, QStringLiteral("Amy"));
         QVERIFY(!result.at(0).isAi);
         QCOMPARE(result.at(1).label, QStringLiteral("小章鱼"));
         QVERIFY(result.at(1).isAi);
         QCOMPARE(result.at(2).label, QStringLiteral("P123"));
+        const kelo::i18n::I18n en {QStringLiteral("en-US"), kelo::i18n::RESOURCES()};
+        QCOMPARE(getMentionables(people, QStringLiteral("p-me"), en).at(1).label, QStringLiteral("Rova"));
     }
 
     void voiceOutcome_data()

@@ -1,6 +1,7 @@
 // Content accessors, merging, the outbox's timing and ordering, batch assembly and time dividers.
 #include "ManualClock.h"
 #include "MessageFixtures.h"
+#include "core/i18n/I18n.h"
 #include "messaging/Composing.h"
 #include "messaging/MessageContent.h"
 #include "messaging/MessageMerge.h"
@@ -521,28 +522,42 @@ private slots:
         QVERIFY(!kelo::messaging::shouldShowTimeDivider(0, 60, 60));
     }
 
+    // Both interface languages; "now" is Wednesday 15 May 2024, 10:00 local time.
     void formatMessageTime_data()
     {
-        // "now" is Wednesday 15 May 2024, 10:00 local time.
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QDateTime>("date");
         QTest::addColumn<QString>("expected");
         const auto at = [](int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); };
-        QTest::newRow("today") << at(2024, 5, 15, 9, 5) << "09:05";
-        QTest::newRow("later today") << at(2024, 5, 15, 23, 0) << "23:00";
-        QTest::newRow("yesterday late") << at(2024, 5, 14, 23, 59) << "昨天 23:59";
-        QTest::newRow("three days ago, a Sunday") << at(2024, 5, 12, 8, 0) << "星期日 08:00";
-        QTest::newRow("six days ago, a Thursday") << at(2024, 5, 9, 0, 0) << "星期四 00:00";
-        QTest::newRow("seven days ago") << at(2024, 5, 8, 12, 30) << "5月8日 12:30";
-        QTest::newRow("3 March this year") << at(2024, 3, 3, 7, 7) << "3月3日 07:07";
-        QTest::newRow("another year") << at(2023, 3, 3, 7, 7) << "2023年3月3日 07:07";
-        QTest::newRow("tomorrow") << at(2024, 5, 16, 9, 0) << "5月16日 09:00";
+        const struct {
+            const char *name;
+            QDateTime date;
+            const char *zh;
+            const char *en;
+        } rows[] = {
+            {"today", at(2024, 5, 15, 9, 5), "09:05", "09:05"},
+            {"later today", at(2024, 5, 15, 23, 0), "23:00", "23:00"},
+            {"yesterday late", at(2024, 5, 14, 23, 59), "昨天 23:59", "Yesterday 23:59"},
+            {"three days ago, a Sunday", at(2024, 5, 12, 8, 0), "星期日 08:00", "Sunday 08:00"},
+            {"six days ago, a Thursday", at(2024, 5, 9, 0, 0), "星期四 00:00", "Thursday 00:00"},
+            {"seven days ago", at(2024, 5, 8, 12, 30), "5月8日 12:30", "May 8 12:30"},
+            {"3 March this year", at(2024, 3, 3, 7, 7), "3月3日 07:07", "Mar 3 07:07"},
+            {"another year", at(2023, 3, 3, 7, 7), "2023年3月3日 07:07", "Mar 3, 2023 07:07"},
+            {"tomorrow", at(2024, 5, 16, 9, 0), "5月16日 09:00", "May 16 09:00"},
+        };
+        for (const auto &row : rows) {
+            QTest::addRow("zh-CN: %s", row.name) << "zh-CN" << row.date << QString::fromUtf8(row.zh);
+            QTest::addRow("en-US: %s", row.name) << "en-US" << row.date << QString::fromUtf8(row.en);
+        }
     }
     void formatMessageTime()
     {
+        QFETCH(QString, locale);
         QFETCH(QDateTime, date);
         QFETCH(QString, expected);
+        const kelo::i18n::I18n i18n {locale, kelo::i18n::RESOURCES()};
         const QDateTime now(QDate(2024, 5, 15), QTime(10, 0));
-        QCOMPARE(kelo::messaging::formatMessageTime(date, now), expected);
+        QCOMPARE(kelo::messaging::formatMessageTime(date, now, i18n), expected);
     }
 };
 
