@@ -44,6 +44,9 @@ FocusScope {
         anchors.fill: parent
         preset: "violet-top"
         visible: controller.step === "phone"
+        // An accessible group, so a screen reader hears when the step appears and goes.
+        Accessible.role: Accessible.Grouping
+        Accessible.name: I18n.t("login.title")
 
         Flickable {
             anchors.fill: parent
@@ -296,6 +299,8 @@ FocusScope {
         anchors.fill: parent
         color: Theme.color.bgSurface
         visible: controller.step === "otp"
+        Accessible.role: Accessible.Grouping
+        Accessible.name: I18n.t("login.otpTitle")
         onVisibleChanged: {
             if (visible)
                 cells.forceActiveFocus();

@@ -21,13 +21,43 @@ Item {
 
     objectName: "tabLayout"
 
-    ScreenHost {
+    // One screen per tab, made when the tab is first shown and kept while the tabs are: switching
+    // back finds the list where it was left (scroll position, state, one "shown" report).
+    Item {
+        objectName: "tabPages"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: tabBar.top
-        focus: true
-        screen: root.screens[root.tab] ?? root.tab
+
+        Repeater {
+            model: Object.keys(root.screens)
+
+            Loader {
+                id: page
+
+                required property string modelData
+                readonly property bool current: root.tab === page.modelData
+                // Set once the tab is left: it stays made from then on.
+                property bool visited: false
+
+                objectName: "tabPage_" + page.modelData
+                anchors.fill: parent
+                active: page.current || page.visited
+                visible: page.current
+                enabled: page.current
+                focus: page.current
+                onCurrentChanged: {
+                    if (!page.current)
+                        page.visited = true;
+                }
+
+                sourceComponent: ScreenHost {
+                    focus: true
+                    screen: root.screens[page.modelData]
+                }
+            }
+        }
     }
 
     Rectangle {

@@ -32,6 +32,7 @@
 #include "tests/messaging/ManualClock.h"
 #include "tests/support/PictureServer.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
@@ -330,6 +331,26 @@ struct Screen {
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(480, 900);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Kelo/ChatScreen/qml/ChatScreen.qml")));
+        view.show();
+    }
+    QQuickItem *root() const { return view.rootObject(); }
+    QString errors() const { return view.errors().isEmpty() ? QString() : view.errors().constFirst().toString(); }
+
+    QQuickView view;
+};
+
+// The chat header alone, with the given properties, over the world's singletons.
+struct Header {
+    Header(World &world, const QVariantMap &properties)
+    {
+        QQmlEngine &engine = *view.engine();
+        kelo::provideQmlSingleton(engine, &world.i18n);
+        kelo::provideQmlSingleton(engine, &world.router);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setInitialProperties(properties);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(480, 56);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Kelo/ChatScreen/qml/ChatHeader.qml")));
         view.show();
     }
     QQuickItem *root() const { return view.rootObject(); }
@@ -644,6 +665,45 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(pictures.connections(), 0);
         save(screen.view, QStringLiteral("group-untrusted-text.png"));
+    }
+
+    // The header's subtitle follows the chat and the realtime connection, and a screen reader can
+    // read it. Leaves header-connected.png, header-limited.png and header-connecting.png.
+    void headerShowsTheConnectionState_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("wsStatus");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("dot");
+        QTest::newRow("connected") << "ready"
+                                   << "ready"
+                                   << "Connected" << true;
+        QTest::newRow("limited") << "ready"
+                                 << "connecting"
+                                 << "Limited connection" << false;
+        QTest::newRow("connecting") << "loading"
+                                    << "connecting"
+                                    << QStringLiteral("Connecting…") << false;
+    }
+    void headerShowsTheConnectionState()
+    {
+        QFETCH(QString, phase);
+        QFETCH(QString, wsStatus);
+        QFETCH(QString, shown);
+        QFETCH(bool, dot);
+        World world;
+        Header header(world,
+            {{QStringLiteral("title"), QStringLiteral("Pier 9")}, {QStringLiteral("phase"), phase},
+                {QStringLiteral("wsStatus"), wsStatus}});
+        QVERIFY2(header.root(), qPrintable(header.errors()));
+        QQuickItem *subtitle = find(header.root(), QStringLiteral("chatSubtitleText"));
+        QVERIFY(subtitle);
+        QCOMPARE(subtitle->property("text").toString(), shown);
+        QCOMPARE(find(header.root(), QStringLiteral("chatStatusDot")) != nullptr, dot);
+        QAccessibleInterface *readable = QAccessible::queryAccessibleInterface(subtitle);
+        QVERIFY(readable);
+        QCOMPARE(readable->text(QAccessible::Name), shown);
+        save(header.view, QStringLiteral("header-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
     }
 
     void privateChatLeavesOtherPeopleOut()

@@ -6,6 +6,7 @@
 #include "core/session/AuthStore.h"
 #include "shell/FontRegistry.h"
 
+#include <QAccessible>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -192,6 +193,36 @@ bool AppHarness::click(QQuickItem *target) const
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     return true;
+}
+
+bool AppHarness::press(QQuickItem *target) const
+{
+    if (target == nullptr || !target->isVisible()) {
+        return false;
+    }
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(target);
+    QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
+    if (actions == nullptr || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
+        return false;
+    }
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+QString AppHarness::accessibleText(QQuickItem *target)
+{
+    QAccessibleInterface *accessible = target ? QAccessible::queryAccessibleInterface(target) : nullptr;
+    if (accessible == nullptr) {
+        return {};
+    }
+    const QString name = accessible->text(QAccessible::Name);
+    return name.isEmpty() ? accessible->text(QAccessible::Value) : name;
+}
+
+bool AppHarness::accessiblyShown(QQuickItem *target)
+{
+    QAccessibleInterface *accessible = target ? QAccessible::queryAccessibleInterface(target) : nullptr;
+    return accessible != nullptr && !accessible->state().invisible;
 }
 
 QString AppHarness::saveScreenshot(const QString &name) const

@@ -87,6 +87,14 @@ public:
     void pressKey(int key) const;
     // Clicks the centre of `item`. False when it is null or not shown.
     bool click(QQuickItem *item) const;
+    // Presses `item` the way a screen reader does: the press action of its accessible interface.
+    // False when it is null, not shown, or offers no press action.
+    bool press(QQuickItem *item) const;
+    // What a screen reader reads for `item`: its accessible name (or, for a text, its value).
+    static QString accessibleText(QQuickItem *item);
+    // Whether a screen reader is told that `item` is on screen (its accessible state is not
+    // "invisible").
+    static bool accessiblyShown(QQuickItem *item);
 
     // Saves the window as <screenshotDir>/<name>.png. The path written, or empty on failure.
     QString saveScreenshot(const QString &name) const;

@@ -196,6 +196,54 @@ private slots:
         QTRY_VERIFY(!app.visible(QStringLiteral("alertCard")));
     }
 
+    // Signing in and moving between tabs the way a screen reader does: the buttons are pressed
+    // through their accessible press action, the step that is not shown is reported as not shown,
+    // and going back to the Messages tab finds the same list (not a new one).
+    void screenReaderSignsInAndSwitchesTabs()
+    {
+        AppHarness app;
+        QCOMPARE(app.start(m_server.baseUrl()), QString());
+        QQuickItem *phoneField = app.waitVisible(QStringLiteral("loginPhoneField"), kNetworkTimeoutMs);
+        QVERIFY2(phoneField, qPrintable(app.dumpTree()));
+        QTRY_VERIFY(phoneField->hasActiveFocus());
+        QQuickItem *submit = app.item(QStringLiteral("loginSubmit"));
+        QVERIFY(submit);
+        QVERIFY(!AppHarness::accessiblyShown(submit)); // the code step is not shown yet
+
+        const QString phone = m_server.demoPhoneNumbers().last();
+        app.typeText(phone);
+        QQuickItem *getCode = app.visible(QStringLiteral("loginGetCode"));
+        QVERIFY(getCode);
+        QTRY_VERIFY(getCode->isEnabled());
+        QVERIFY(AppHarness::accessiblyShown(getCode));
+        QCOMPARE(AppHarness::accessibleText(getCode), getCode->property("label").toString());
+        QVERIFY(app.press(getCode));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((field = app.visible(QStringLiteral("cellsField"))) != nullptr, kNetworkTimeoutMs);
+        QVERIFY(!AppHarness::accessiblyShown(getCode)); // the phone step is gone for the reader too
+        QVERIFY(AppHarness::accessiblyShown(submit));
+        QTRY_VERIFY(field->hasActiveFocus());
+        app.typeText(m_server.otp());
+        QTRY_VERIFY(submit->isEnabled());
+        QVERIFY(app.press(submit));
+        QTRY_COMPARE_WITH_TIMEOUT(app.services().authStore().status(), QStringLiteral("authed"), kNetworkTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(app.services().router().currentPath(), QStringLiteral("/"), kNetworkTimeoutMs);
+
+        QQuickItem *list = app.waitVisible(QStringLiteral("conversationListView"), kNetworkTimeoutMs);
+        QVERIFY2(list, qPrintable(app.dumpTree()));
+        QTRY_COMPARE(app.analytics().propsOf(QStringLiteral("chat_conversation_list_show")).size(), 1);
+        QQuickItem *missionsTab = app.visible(QStringLiteral("tab_missions"));
+        QVERIFY(missionsTab);
+        QCOMPARE(AppHarness::accessibleText(missionsTab), missionsTab->property("text").toString());
+        QVERIFY(app.press(missionsTab));
+        QTRY_COMPARE(app.services().router().currentPath(), QStringLiteral("/missions"));
+        QTRY_VERIFY(!list->isVisible());
+        QVERIFY(app.press(app.visible(QStringLiteral("tab_index"))));
+        QTRY_COMPARE(app.services().router().currentPath(), QStringLiteral("/"));
+        QTRY_COMPARE(app.visible(QStringLiteral("conversationListView")), list); // the same list, kept
+        QCOMPARE(app.analytics().propsOf(QStringLiteral("chat_conversation_list_show")).size(), 1);
+    }
+
     void freshAccountLandsOnOnboarding()
     {
         AppHarness app;

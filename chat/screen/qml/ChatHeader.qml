@@ -84,6 +84,8 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             objectName: "chatTitle"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             width: parent.width
             text: root.title
             elide: Text.ElideRight
@@ -113,6 +115,7 @@ Rectangle {
                 }
             }
             Rectangle {
+                objectName: "chatStatusDot"
                 visible: !root.isPrivate && !root.waiting && root.wsStatus === "ready"
                 width: 6
                 height: 6
@@ -123,6 +126,9 @@ Rectangle {
             Text {
                 textFormat: Text.PlainText
                 objectName: "chatSubtitleText"
+                // Read out like the title: the connection state is news to someone who cannot see it.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: {
                     if (root.isPrivate)
                         return I18n.t("chat.dmHeaderSubtitle");

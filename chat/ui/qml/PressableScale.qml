@@ -21,6 +21,11 @@ T.AbstractButton {
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: root.text
+    // A screen reader's "Press" acts like a click (and, like one, not while disabled).
+    Accessible.onPressAction: {
+        if (root.enabled)
+            root.clicked();
+    }
 
     transform: Scale {
         id: pressScale
