@@ -19,11 +19,6 @@ QString withQuery(const QString &path, const QVariantMap &params, const QStringL
     return pairs.isEmpty() ? path : path + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
 }
 
-QString encodedSegment(const QVariant &value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value.toString()));
-}
-
 } // namespace
 
 QString externalLinkAddress(const QString &link, const QString &inviteHost)
@@ -70,11 +65,12 @@ RouteEntry admitExternalAddress(const QString &address)
         href = opened.match.path;
     } else if (route == QLatin1String("chat/group/[conversationId]")
         || route == QLatin1String("chat/dm/[conversationId]")) {
-        const QVariant id = params.value(QStringLiteral("conversationId"));
-        if (id.typeId() == QMetaType::QString && !id.toString().isEmpty()) {
+        // The path's own id (a query key of the same name comes after it and is dropped).
+        const QString id = firstParam(params, QStringLiteral("conversationId"));
+        if (!id.isEmpty()) {
             href = (route.startsWith(QLatin1String("chat/group/")) ? QStringLiteral("/chat/group/")
                                                                    : QStringLiteral("/chat/dm/"))
-                + encodedSegment(id);
+                + QString::fromLatin1(QUrl::toPercentEncoding(id));
         }
     }
     RouteEntry entry = Router::resolve(href.isEmpty() ? QStringLiteral("/") : href);
