@@ -79,8 +79,11 @@ void ChatController::init()
     if (!d.installId) {
         throw std::invalid_argument("ChatController needs an install id source");
     }
-    m_wsStatus = d.realtime.getStatus();
     m_poll = d.clock.createTimer(true, [this] { startCatchUp(QStringLiteral("poll")); });
+    // A controller made in QML gets here once its bindings have read the empty status: announce
+    // the connection's current one, or a chat opened on a connection that is already up would show
+    // it as limited until the next reconnect.
+    onWsStatus(d.realtime.getStatus());
 
     connect(&d.realtime, &RealtimeManager::outboxEvent, this, &ChatController::onOutboxEvent);
     connect(&d.realtime, &RealtimeManager::statusChanged, this, &ChatController::onWsStatus);

@@ -20,6 +20,7 @@
 #include "messaging/RealtimeManager.h"
 #include "messaging/SessionSource.h"
 #include "messaging/chat/AgentTypingStore.h"
+#include "messaging/chat/ChatController.h"
 #include "messaging/chat/ChatDraftStore.h"
 #include "messaging/chat/ChatSessionApi.h"
 #include "messaging/chat/ChatSessionDeps.h"
@@ -140,6 +141,7 @@ class ScriptedChatApi final : public ChatSessionApi {
 public:
     QHash<QString, kelo::core::ImParticipantList> participants;
     QHash<QString, QList<ImMessage>> messages;
+    int fetches = 0;
 
     QCoro::Task<kelo::core::ImEndpointUpsertResponse> upsertEndpoint(EndpointDeviceInfo) override
     {
@@ -151,6 +153,7 @@ public:
     }
     QCoro::Task<kelo::core::ImMessagePage> fetchMessages(QString id, FetchMessagesOptions options) override
     {
+        ++fetches;
         kelo::core::ImMessagePage page;
         if (!options.afterSeq && !options.beforeSeq) {
             page.items = messages.value(id);
@@ -191,7 +194,7 @@ struct World {
         , groupCount([this]() -> QCoro::Task<GroupList> { co_return islands; }, session)
         , conversations(groupCount, session)
         , realtime(RealtimeManagerOptions {createAppRealtimeClient({[] { return QStringLiteral("ws://h/ws"); },
-                                               [] { return QString(); }, &clock, sockets.factory()}),
+                                               [this] { return session.accessToken(); }, &clock, sockets.factory()}),
               {}})
         , cache(&session)
         , typing(clock, &session)
@@ -704,6 +707,51 @@ private slots:
         QVERIFY(readable);
         QCOMPARE(readable->text(QAccessible::Name), shown);
         save(header.view, QStringLiteral("header-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+    }
+
+    // The header and the chat's polling follow the connection's real state, whether the socket was
+    // greeted before the chat opened (the usual case: the chat is opened from a list that has been
+    // connected for a while) or after.
+    void headerFollowsTheRealConnection_data()
+    {
+        QTest::addColumn<bool>("readyFirst");
+        QTest::newRow("socket ready before the chat opens") << true;
+        QTest::newRow("socket ready after the chat opened") << false;
+    }
+    void headerFollowsTheRealConnection()
+    {
+        QFETCH(bool, readyFirst);
+        World world;
+        Thread g(QStringLiteral("g1"));
+        g.text(QStringLiteral("m1"), QStringLiteral("p-amy"), QStringLiteral("Morning!"));
+        world.api.messages.insert(QStringLiteral("g1"), g.messages);
+        world.realtime.connect();
+        QCOMPARE(world.sockets.sockets->size(), 1);
+        test_support::FakeSocket *socket = world.sockets.sockets->last();
+        if (readyFirst) {
+            socket->deliver(test_support::readyFrame());
+            QCOMPARE(world.realtime.getStatus(), QStringLiteral("ready"));
+        }
+        Screen screen(world, QStringLiteral("g1"), QStringLiteral("group"));
+        QVERIFY2(screen.root(), qPrintable(screen.errors()));
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("messageRow-m1")));
+        if (!readyFirst) {
+            QTRY_COMPARE(texts(screen.root(), QStringLiteral("chatSubtitleText")), QStringLiteral("Limited connection"));
+            socket->deliver(test_support::readyFrame());
+        }
+        QTRY_COMPARE(texts(screen.root(), QStringLiteral("chatSubtitleText")), QStringLiteral("Connected"));
+        QVERIFY(find(screen.root(), QStringLiteral("chatStatusDot")));
+
+        // No polling while connected: a whole poll period passes without a fetch.
+        const int fetches = world.api.fetches;
+        world.clock.advanceBy(3 * CHAT_POLL_INTERVAL_MS);
+        QTest::qWait(50);
+        QCOMPARE(world.api.fetches, fetches);
+
+        // The socket drops: "Limited connection" until it is greeted again.
+        socket->drop();
+        QTRY_COMPARE(texts(screen.root(), QStringLiteral("chatSubtitleText")), QStringLiteral("Limited connection"));
+        QVERIFY(!find(screen.root(), QStringLiteral("chatStatusDot")));
     }
 
     void privateChatLeavesOtherPeopleOut()
