@@ -435,6 +435,10 @@ FocusScope {
                     color: controller.resendSeconds > 0 ? Theme.color.textSecondary : Theme.palette.violet.s600
                     Accessible.role: Accessible.Link
                     Accessible.name: text
+                    Accessible.onPressAction: {
+                        if (controller.resendSeconds === 0)
+                            controller.resend();
+                    }
 
                     TapHandler {
                         enabled: controller.resendSeconds === 0

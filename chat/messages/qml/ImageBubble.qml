@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Kelo.Ui
+import Kelo.I18n
 import Kelo.ChatMessages
 
 // An image message: the picture covering a bubble sized by computeBubbleSize, cached in memory and
@@ -38,7 +39,10 @@ Item {
     objectName: "imageBubble"
     implicitWidth: root.size.width
     implicitHeight: root.size.height
-    Accessible.role: Accessible.Graphic
+    // A picture a screen reader can open, as a tap does.
+    Accessible.role: Accessible.Button
+    Accessible.name: I18n.t("chat.quotePreviewImage")
+    Accessible.onPressAction: root.pressed()
 
     BubbleBackground {
         anchors.fill: parent

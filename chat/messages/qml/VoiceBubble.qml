@@ -49,6 +49,7 @@ Item {
     implicitHeight: 40
     Accessible.role: Accessible.Button
     Accessible.name: duration.text
+    Accessible.onPressAction: root.toggle()
 
     Timer {
         interval: MessageRules.voiceWaveStepMs

@@ -65,6 +65,7 @@ FocusScope {
         anchors.margins: Theme.space.s4
         Accessible.role: Accessible.Button
         Accessible.name: I18n.t("common.close")
+        Accessible.onPressAction: root.closed()
 
         Icon {
             anchors.centerIn: parent
