@@ -1,5 +1,7 @@
 #include "messaging/AppRealtime.h"
 
+#include "messaging/RealtimeFrames.h"
+
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
@@ -57,6 +59,9 @@ public:
                 return;
             }
         }
+        // The socket layer closes (1009, too much data) before a message past the bound is buffered.
+        m_socket->setMaxAllowedIncomingMessageSize(quint64(MAX_INCOMING_MESSAGE_BYTES));
+        m_socket->setMaxAllowedIncomingFrameSize(quint64(MAX_INCOMING_MESSAGE_BYTES));
         QWebSocketHandshakeOptions options;
         options.setSubprotocols(protocols);
         m_socket->open(QNetworkRequest(QUrl(url)), options);

@@ -190,6 +190,10 @@ void RealtimeClient::onSocketMessage(quint64 generation, const QString &text)
     if (m_status == QLatin1String(WS_STATUS_READY)) {
         m_liveness->start(m_livenessMs);
     }
+    if (text.size() > MAX_INCOMING_MESSAGE_BYTES) {
+        qCInfo(lcRealtime) << "dropped an oversized frame of" << text.size() << "characters";
+        return;
+    }
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {

@@ -24,6 +24,9 @@ inline constexpr char APP_CLOSE_REASON[] = "client closed";
 // A socket let go because it stayed silent (a private-use close code).
 inline constexpr int SILENT_CLOSE_CODE = 4000;
 inline constexpr char SILENT_CLOSE_REASON[] = "heartbeat timeout";
+// The largest message the client takes from the socket. An event carries one message record (a
+// few kilobytes at most); anything far beyond is a fault or an attack and is never buffered whole.
+inline constexpr qint64 MAX_INCOMING_MESSAGE_BYTES = 1024 * 1024;
 
 struct WsPayload {
     std::optional<QString> event;

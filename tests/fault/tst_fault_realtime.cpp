@@ -139,9 +139,10 @@ private slots:
         QTest::addColumn<int>("reconnects");
         QTest::newRow("malformed") << QStringLiteral("malformed") << 0;
         QTest::newRow("truncated") << QStringLiteral("truncated") << 0;
-        QTest::newRow("oversized") << QStringLiteral("oversized") << 0;
         QTest::newRow("forged record") << QStringLiteral("forged record") << 0;
-        // The socket layer refuses a text frame that is not UTF-8 and closes: one reconnect per frame.
+        // The socket layer refuses a text frame that is not UTF-8, or one past the size bound (3 MiB
+        // here), and closes: one reconnect per frame.
+        QTest::newRow("oversized") << QStringLiteral("oversized") << 3;
         QTest::newRow("invalid utf-8") << QStringLiteral("invalid utf-8") << 3;
     }
 

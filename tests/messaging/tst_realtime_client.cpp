@@ -318,6 +318,38 @@ private slots:
         QCOMPARE(h.statuses, QStringList {"connecting"});
     }
 
+    // A frame past the size bound is neither read nor acknowledged; one at the bound is. The socket
+    // stays: the catch-ups after the next event or reconnect fetch what it carried.
+    void oversizedFramesAreDropped_data()
+    {
+        QTest::addColumn<qsizetype>("extra");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the bound") << qsizetype(0) << true;
+        QTest::newRow("one past the bound") << qsizetype(1) << false;
+        QTest::newRow("3 MiB") << qsizetype(2 * 1024 * 1024) << false;
+    }
+    void oversizedFramesAreDropped()
+    {
+        QFETCH(qsizetype, extra);
+        QFETCH(bool, read);
+        Harness h;
+        h.client->connect();
+        FakeSocket *socket = h.sockets.last();
+        socket->deliver(readyFrame());
+        const QString plain = QString::fromUtf8(QJsonDocument(outboxFrame(kValidEvent, QStringLiteral("srv-big")))
+                                                    .toJson(QJsonDocument::Compact));
+        // Spaces after the JSON object keep it valid and bring it to the size under test.
+        const QString text = plain + QString(MAX_INCOMING_MESSAGE_BYTES - plain.size() + extra, QLatin1Char(' '));
+        QCOMPARE(text.size(), MAX_INCOMING_MESSAGE_BYTES + extra);
+        socket->deliver(text);
+        QCOMPARE(h.events.size(), read ? 1 : 0);
+        QCOMPARE(socket->sentTypes().count("ack"), read ? 1 : 0);
+        QCOMPARE(h.client->getStatus(), QStringLiteral("ready"));
+        // A normal event after it is read as usual.
+        socket->deliver(outboxFrame(kValidEvent, QStringLiteral("srv-next")));
+        QCOMPARE(h.events.size(), read ? 2 : 1);
+    }
+
     void closeStopsEverything()
     {
         Harness h;
