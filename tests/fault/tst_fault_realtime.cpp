@@ -1,4 +1,4 @@
-// The realtime side through faults: the socket cut, reset or refused for a minute;
+// The realtime side through faults: the socket cut, reset, refused for a minute or gone half-open;
 // malformed, truncated, oversized, repeated, replayed, reordered and missing frames; an access token
 // that expires on the socket; catch-up fetches that fail. Jun's messages reach Mika's open chat
 // exactly once and in order, reconnects follow the backoff, and Mika's own sends are not disturbed.
@@ -131,6 +131,31 @@ private slots:
         QCOMPARE(t.arrived, 3);
         QCOMPARE(t.duplicated, 0);
         QCOMPARE(t.order, textsOf(sent));
+    }
+
+    void halfOpenSocketIsReplaced()
+    {
+        World world;
+        QVERIFY2(world.start(), qPrintable(world.server.errorString()));
+        chat_test::Sender jun(world.jun.user);
+        Engine e(world);
+        QVERIFY(e.open(world.group));
+        QVERIFY(e.waitForReady());
+        const int socketsBefore = e.socketsOpened();
+
+        // The connection stays open but nothing passes any more (a sleeping laptop, a dead NAT entry).
+        world.proxy.freeze(Kind::WebSocket);
+        const QStringList texts {QStringLiteral("into the void")};
+        jun.send(world.group, texts.first());
+        // The ready frame gives a heartbeat timeout of three 25 s intervals; within that and a
+        // backoff step the client must have noticed, reconnected and caught up.
+        QVERIFY(waitUntilShown(e, texts, 3 * 25000 + 25000 + 5000));
+        const Seen seen = seenBy(e, texts);
+        const int reconnects = e.socketsOpened() - socketsBefore;
+        reportReceived(QStringLiteral("socket half-open"), texts, seen, reconnects);
+        QCOMPARE(seen.duplicated, 0);
+        QCOMPARE(e.h.realtime.getStatus(), QString::fromLatin1(WS_STATUS_READY));
+        QVERIFY2(reconnects >= 1 && reconnects <= 2, qPrintable(QString::number(reconnects)));
     }
 
     void hostileFramesAreDropped_data()
