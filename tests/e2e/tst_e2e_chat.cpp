@@ -2,6 +2,9 @@
 // messages from the partner over the socket, the private chat with Rova, and older pages while the
 // reader scrolls up.
 #include "app/AppServices.h"
+#include "app/MessagingServices.h"
+#include "core/i18n/I18n.h"
+#include "messaging/RealtimeManager.h"
 #include "frame/Router.h"
 #include "tests/chat_session/ChatTestSupport.h"
 #include "tests/e2e/AppHarness.h"
@@ -134,12 +137,20 @@ private slots:
         QVERIFY(app.waitVisible(QStringLiteral("privateRow")) != nullptr);
         QVERIFY(!app.saveScreenshot(QStringLiteral("messages-list")).isEmpty());
 
-        // The group chat opens on its newest messages.
-        QVERIFY(app.click(groupRow));
+        // The socket is greeted before the chat is opened (as on a desktop where the list has been
+        // up a while), and the chat is opened the way a screen reader does it.
+        QTRY_COMPARE_WITH_TIMEOUT(app.services().messaging().realtime().getStatus(), QStringLiteral("ready"), kNetwork);
+        QVERIFY(app.press(groupRow));
         QTRY_COMPARE_WITH_TIMEOUT(
             app.services().router().currentPath(), QStringLiteral("/chat/group/") + m_group, 5000);
         QQuickItem *list = app.waitVisible(QStringLiteral("chatList"), kNetwork);
         QVERIFY2(list != nullptr, qPrintable(app.dumpTree()));
+        // The header tells the reader what the realtime connection really is.
+        QQuickItem *status = app.waitVisible(QStringLiteral("chatSubtitleText"), kNetwork);
+        QVERIFY(status != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(e2e::AppHarness::accessibleText(status),
+            app.services().i18n().t(QStringLiteral("chat.statusReady")), kNetwork);
+        QVERIFY(app.visible(QStringLiteral("chatStatusDot")) != nullptr);
         const QString newestBefore = newestInGroup().messageId;
         QVERIFY(app.waitVisible(QStringLiteral("messageRow-") + newestBefore, kNetwork) != nullptr);
 
@@ -219,11 +230,15 @@ private slots:
         QQuickItem *list = app.waitVisible(QStringLiteral("chatList"), kNetwork);
         QVERIFY2(list != nullptr, qPrintable(app.dumpTree()));
 
-        // Every message in the private chat gets an answer.
+        // Every message in the private chat gets an answer. This one is sent with the send
+        // button's accessible press.
         const int before = list->property("count").toInt();
         QVERIFY(app.click(app.waitVisible(QStringLiteral("composerField"))));
         app.typeText(QStringLiteral("hello Rova"));
-        app.pressKey(Qt::Key_Return);
+        QQuickItem *send = app.visible(QStringLiteral("composerSend"));
+        QVERIFY(send != nullptr);
+        QTRY_VERIFY(send->isEnabled());
+        QVERIFY(app.press(send));
         QTRY_VERIFY_WITH_TIMEOUT(typingRowListed(list), kNetwork);
         QVERIFY(app.waitVisible(QStringLiteral("typingRow")) != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(!typingRowListed(list), kNetwork);
