@@ -685,8 +685,7 @@ private slots:
                                  << "connecting"
                                  << "Limited connection" << false;
         QTest::newRow("connecting") << "loading"
-                                    << "connecting"
-                                    << QStringLiteral("Connecting…") << false;
+                                    << "connecting" << QStringLiteral("Connecting…") << false;
     }
     void headerShowsTheConnectionState()
     {
@@ -736,7 +735,8 @@ private slots:
         QVERIFY2(screen.root(), qPrintable(screen.errors()));
         QTRY_VERIFY(find(screen.root(), QStringLiteral("messageRow-m1")));
         if (!readyFirst) {
-            QTRY_COMPARE(texts(screen.root(), QStringLiteral("chatSubtitleText")), QStringLiteral("Limited connection"));
+            QTRY_COMPARE(
+                texts(screen.root(), QStringLiteral("chatSubtitleText")), QStringLiteral("Limited connection"));
             socket->deliver(test_support::readyFrame());
         }
         QTRY_COMPARE(texts(screen.root(), QStringLiteral("chatSubtitleText")), QStringLiteral("Connected"));

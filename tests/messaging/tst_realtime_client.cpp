@@ -336,8 +336,8 @@ private slots:
         h.client->connect();
         FakeSocket *socket = h.sockets.last();
         socket->deliver(readyFrame());
-        const QString plain = QString::fromUtf8(QJsonDocument(outboxFrame(kValidEvent, QStringLiteral("srv-big")))
-                                                    .toJson(QJsonDocument::Compact));
+        const QString plain = QString::fromUtf8(
+            QJsonDocument(outboxFrame(kValidEvent, QStringLiteral("srv-big"))).toJson(QJsonDocument::Compact));
         // Spaces after the JSON object keep it valid and bring it to the size under test.
         const QString text = plain + QString(MAX_INCOMING_MESSAGE_BYTES - plain.size() + extra, QLatin1Char(' '));
         QCOMPARE(text.size(), MAX_INCOMING_MESSAGE_BYTES + extra);
