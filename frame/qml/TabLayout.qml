@@ -41,21 +41,27 @@ Item {
                 // Set once the tab is left: it stays made from then on.
                 property bool visited: false
 
+                // The page's screen, once the tab is first shown. (Loaded by address: Qt 6.4 cannot
+                // make an inline component of a bound file through a Loader.)
+                function make(): void {
+                    if (page.status === Loader.Null && (page.current || page.visited))
+                        page.setSource(Qt.resolvedUrl("ScreenHost.qml"), {
+                            "screen": root.screens[page.modelData]
+                        });
+                }
+
                 objectName: "tabPage_" + page.modelData
                 anchors.fill: parent
-                active: page.current || page.visited
                 visible: page.current
                 enabled: page.current
                 focus: page.current
                 onCurrentChanged: {
                     if (!page.current)
                         page.visited = true;
+                    page.make();
                 }
-
-                sourceComponent: ScreenHost {
-                    focus: true
-                    screen: root.screens[page.modelData]
-                }
+                onLoaded: page.item.focus = true
+                Component.onCompleted: page.make()
             }
         }
     }
