@@ -437,6 +437,18 @@ void save(QQuickView &view, const QString &name)
     QVERIFY(shot.save(QDir(dir).filePath(name)));
 }
 
+// Presses `item` the way a screen reader does: its accessible press action. False without one.
+bool pressAccessibly(QQuickItem *item)
+{
+    QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
+    if (actions == nullptr || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
+        return false;
+    }
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
 void scrollList(QQuickItem *root, double contentY)
 {
     QQuickItem *list = find(root, QStringLiteral("chatList"));
@@ -501,6 +513,26 @@ private slots:
         QTRY_COMPARE(find(image, QStringLiteral("imageBubblePicture"))->property("status").toInt(),
             int(kelo::chat::BubbleImage::Ready));
         save(screen.view, QStringLiteral("group-oldest.png"));
+    }
+
+    // A screen reader opens a picture and closes its preview with the press action, as a tap does.
+    void screenReaderOpensAndClosesAPicture()
+    {
+        kelo::testing::PictureServer pictures(pierPicture());
+        World world;
+        world.fillGroup(pictures.url(QStringLiteral("pier.png")), pictures.url(QStringLiteral("hello.m4a")));
+        Screen screen(world, QStringLiteral("g1"), QStringLiteral("group"));
+        QVERIFY2(screen.root(), qPrintable(screen.errors()));
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("messageRow-m5")));
+        scrollList(screen.root(), find(screen.root(), QStringLiteral("chatList"))->property("originY").toDouble());
+        QQuickItem *bubble = nullptr;
+        QTRY_VERIFY((bubble = find(find(screen.root(), QStringLiteral("messageRow-m3")), QStringLiteral("bubbleImage")))
+            != nullptr);
+        QVERIFY(!find(screen.root(), QStringLiteral("imagePreview")));
+        QVERIFY(pressAccessibly(bubble));
+        QTRY_VERIFY(find(screen.root(), QStringLiteral("imagePreview")));
+        QVERIFY(pressAccessibly(find(screen.root(), QStringLiteral("imagePreviewClose"))));
+        QTRY_VERIFY(!find(screen.root(), QStringLiteral("imagePreview")));
     }
 
     // A right click on a bubble opens the message menu at it; Copy puts the text on the clipboard.
