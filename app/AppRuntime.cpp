@@ -35,6 +35,9 @@ Q_IMPORT_QML_PLUGIN(Kelo_ChatSessionPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_ChatListPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_ChatMessagesPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_ChatScreenPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_RemindersPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_MePlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_ZizuPlugin)
 
 namespace kelo::app {
 

@@ -8,6 +8,7 @@
 #include "chat/ui/ToastStore.h"
 #include "core/AppHttpClient.h"
 #include "core/AuthErrorHandler.h"
+#include "core/BuildIdentity.h"
 #include "core/CommonQuery.h"
 #include "core/Environment.h"
 #include "core/HttpClient.h"
@@ -15,12 +16,16 @@
 #include "core/analytics/Analytics.h"
 #include "core/analytics/ErrorReporting.h"
 #include "core/i18n/I18n.h"
+#include "core/session/AccountDataPurge.h"
 #include "core/session/AuthApi.h"
 #include "core/session/AuthController.h"
 #include "core/session/AuthStore.h"
 #include "core/session/KeychainSessionStorage.h"
 #include "core/session/SessionStore.h"
 #include "core/spaces/IslandApi.h"
+#include "core/spaces/ReminderApi.h"
+#include "features/me/MeController.h"
+#include "features/reminders/RemindersController.h"
 #include "features/update/DesktopUpdateCheck.h"
 #include "frame/AiConsentProvider.h"
 #include "frame/ConsentStore.h"
@@ -36,8 +41,12 @@
 #include "shell/AppManifest.h"
 #include "shell/QmlSingleton.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QStandardPaths>
 #include <kelo/BuildSettings.h>
 
 namespace kelo::app {
@@ -71,6 +80,14 @@ void registerScreens(frame::ScreenRegistry &screens)
     screens.registerScreen(
         QStringLiteral("ChatScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/ChatScreen/qml/ChatScreen.qml")));
     registerOnboardingScreens(screens);
+    screens.registerScreen(
+        QStringLiteral("RemindersScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Reminders/RemindersScreen.qml")));
+    screens.registerScreen(QStringLiteral("MeScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Me/MeScreen.qml")));
+    screens.registerScreen(
+        QStringLiteral("AccountSecurityScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Me/AccountSecurityScreen.qml")));
+    screens.registerScreen(QStringLiteral("AboutScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Me/AboutScreen.qml")));
+    screens.registerScreen(
+        QStringLiteral("SpaceScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Zizu/SpaceScreen.qml")));
 }
 
 // Members in construction order; each may use the ones above it.
@@ -122,6 +139,10 @@ struct AppServices::Parts {
               options.updateCheckDelayMs})
         , onboarding(onboardingOptions(
               {http, authStore, router, messaging.groupCount(), analytics, i18n, alerts, inviteShare}))
+        , reminderApi(http)
+        , reminders({&reminderApi, &i18n, &toasts, &alerts, {}})
+        , purge({&storage, sessionStorage.get(), cacheDirs()})
+        , me(meOptions())
     {
         router.setInviteHost(options.inviteHost);
     }
@@ -165,6 +186,42 @@ struct AppServices::Parts {
                 }),
                     &errorReporter);
             }};
+    }
+
+    static QStringList cacheDirs()
+    {
+        const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        return {cache.filePath(QStringLiteral("image-cache")), cache.filePath(QStringLiteral("voice-cache"))};
+    }
+
+    // Signing out or deleting the account from the Me tab also removes what that person left on
+    // this machine (a sign-out forced by the service keeps it, so nothing unsent is lost).
+    me::MeServices::Options meOptions()
+    {
+        me::MeServices::Options o;
+        o.i18n = &i18n;
+        o.toasts = &toasts;
+        o.alerts = &alerts;
+        o.accountNumber = [this] { return currentUserNo(authStore); };
+        o.signOut = [this]() -> QCoro::Task<> {
+            const QString userNo = currentUserNo(authStore);
+            co_await authStore.signOut();
+            co_await purge.purge(userNo);
+        };
+        o.deleteAccount = [this]() -> QCoro::Task<> {
+            const QString userNo = currentUserNo(authStore);
+            co_await authStore.deactivate();
+            co_await purge.purge(userNo);
+        };
+        o.openUrl = options.openUrl;
+        o.copyText = [](const QString &text) {
+            if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+                clipboard->setText(text);
+            }
+        };
+        o.versionLabel = core::getAppVersionLabel(shell::AppManifest::version());
+        o.supportEmail = QStringLiteral("support@kelo.app");
+        return o;
     }
 
     frame::PhoneLoginServices::Options loginOptions()
@@ -216,6 +273,10 @@ struct AppServices::Parts {
     ui::InviteShare inviteShare;
     features::DesktopUpdateCheck updateCheck;
     onboarding::OnboardingServices onboarding;
+    spaces::ReminderApi reminderApi;
+    reminders::RemindersServices reminders;
+    session::AccountDataPurge purge;
+    me::MeServices me;
 };
 
 AppServices::AppServices(AppServicesOptions options, QObject *parent)
@@ -234,6 +295,7 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent)
     };
     connect(&p.authStore, &session::AuthStore::statusChanged, this, onSession);
     connect(&p.authStore, &session::AuthStore::sessionChanged, this, onSession);
+    connect(&p.authStore, &session::AuthStore::sessionChanged, &p.me, &me::MeServices::accountChanged);
     connect(&p.launch, &frame::LaunchStore::resultChanged, this,
         [&p] { p.aiConsent.setEnabled(p.launch.aiConsentEnabled()); });
     connect(&p.rootLayout, &frame::RootLayoutController::phaseChanged, this,
@@ -275,6 +337,8 @@ void AppServices::provideTo(QQmlEngine &engine)
     provideQmlSingleton(engine, &p.inviteShare);
     provideQmlSingleton(engine, &p.onboarding);
     provideQmlSingleton(engine, &p.screens);
+    provideQmlSingleton(engine, &p.reminders);
+    provideQmlSingleton(engine, &p.me);
     p.messaging.provideTo(engine);
     p.chatUi.provideTo(engine);
 }
@@ -311,6 +375,14 @@ frame::RootLayoutController &AppServices::rootLayout()
 core::Analytics &AppServices::analytics()
 {
     return m->analytics;
+}
+session::SessionStorage &AppServices::sessionStorage()
+{
+    return *m->sessionStorage;
+}
+core::LocalStorage &AppServices::storage()
+{
+    return m->storage;
 }
 ui::AlertDialogStore &AppServices::alerts()
 {

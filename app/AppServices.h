@@ -15,13 +15,15 @@ class QQmlEngine;
 namespace kelo::core {
 class AnalyticsSink;
 class Analytics;
+class LocalStorage;
 } // namespace kelo::core
 namespace kelo::i18n {
 class I18n;
 }
 namespace kelo::session {
 class AuthStore;
-}
+class SessionStorage;
+} // namespace kelo::session
 namespace kelo::ui {
 class AlertDialogStore;
 class ToastStore;
@@ -91,6 +93,9 @@ public:
     ui::AlertDialogStore &alerts();
     ui::ToastStore &toasts();
     i18n::I18n &i18n();
+    // Where the session is kept (the OS keychain, or memory in tests) and the local storage file.
+    session::SessionStorage &sessionStorage();
+    core::LocalStorage &storage();
     MessagingServices &messaging();
 
 signals:

@@ -4,6 +4,7 @@
 #include "app/AppServices.h"
 #include "core/analytics/AnalyticsSink.h"
 #include "core/session/AuthStore.h"
+#include "messaging/DesktopNotifications.h"
 #include "shell/FontRegistry.h"
 
 #include <QAccessible>
@@ -62,6 +63,25 @@ void dumpItem(QQuickItem *item, int depth, QString &out)
 
 } // namespace
 
+// The desktop shell as the application sees it: permission granted, notifications recorded, the
+// window's focus as the test sets it.
+class RecordingShell final : public messaging::DesktopShellPort {
+public:
+    QCoro::Task<bool> isPermissionGranted() override { co_return true; }
+    QCoro::Task<bool> requestPermission() override { co_return true; }
+    QCoro::Task<> notify(QString title, QString body, QString tag) override
+    {
+        shown.append({std::move(title), std::move(body), std::move(tag)});
+        co_return;
+    }
+    QCoro::Task<> setBadgeCount(std::optional<qint64>) override { co_return; }
+    QCoro::Task<> openUrl(QString) override { co_return; }
+    bool windowHasFocus() const override { return focused; }
+
+    QList<ShownNotification> shown;
+    bool focused = true;
+};
+
 void prepareTestProgram()
 {
     QStandardPaths::setTestModeEnabled(true);
@@ -82,7 +102,18 @@ QString screenshotDir()
 
 AppHarness::AppHarness()
     : m_sink(std::make_shared<core::RecordingSink>())
+    , m_shell(std::make_unique<RecordingShell>())
 {
+}
+
+const QList<ShownNotification> &AppHarness::notifications() const
+{
+    return m_shell->shown;
+}
+
+void AppHarness::setWindowFocused(bool focused)
+{
+    m_shell->focused = focused;
 }
 
 AppHarness::~AppHarness()
@@ -105,6 +136,7 @@ QString AppHarness::start(const QUrl &apiBase, const QUrl &wsUrl)
     options.sessionInMemory = true;
     options.analyticsSink = m_sink;
     options.openUrl = [this](const QString &address) { m_opened.append(address); };
+    options.desktopShell = m_shell.get();
     m_services = std::make_unique<app::AppServices>(std::move(options));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     app::configureEngine(*m_engine);

@@ -20,6 +20,15 @@ class AppServices;
 
 namespace kelo::e2e {
 
+class RecordingShell;
+
+// A desktop notification the application showed.
+struct ShownNotification {
+    QString title;
+    QString body;
+    QString tag;
+};
+
 // The whole application as the program builds it (services, engine rules, root QML, window) on the
 // offscreen platform, pointed at a devserver the test started, with temporary storage, an in-memory
 // session and a recording analytics sink. Helpers drive it as a person would: find shown items by
@@ -71,6 +80,12 @@ public:
     core::RecordingSink &analytics();
     // Addresses handed to the link opener.
     const QStringList &openedLinks() const { return m_opened; }
+    // Notifications shown through the desktop shell, in order. The shell reports the window as
+    // focused (so nothing is shown) until setWindowFocused(false).
+    const QList<ShownNotification> &notifications() const;
+    void setWindowFocused(bool focused);
+    // The folder holding this run's local storage file.
+    QString storageDir() const { return m_dir.path(); }
 
     // The first item named `name` anywhere in the window's visual tree (screens inside loaders and
     // repeaters, popups in the overlay), shown or not; null if none.
@@ -110,6 +125,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::shared_ptr<core::RecordingSink> m_sink;
+    std::unique_ptr<RecordingShell> m_shell;
     QStringList m_opened;
     std::unique_ptr<app::AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
