@@ -27,6 +27,7 @@
 #include "features/me/MeController.h"
 #include "features/reminders/RemindersController.h"
 #include "features/update/DesktopUpdateCheck.h"
+#include "features/zizu/SpaceZizuController.h"
 #include "frame/AiConsentProvider.h"
 #include "frame/ConsentStore.h"
 #include "frame/LaunchStore.h"
@@ -38,6 +39,8 @@
 #include "frame/Router.h"
 #include "frame/ScreenRegistry.h"
 #include "messaging/GroupCountStore.h"
+#include "messaging/Identity.h"
+#include "messaging/upload/AttachmentUploader.h"
 #include "shell/AppManifest.h"
 #include "shell/QmlSingleton.h"
 
@@ -88,6 +91,7 @@ void registerScreens(frame::ScreenRegistry &screens)
     screens.registerScreen(QStringLiteral("AboutScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Me/AboutScreen.qml")));
     screens.registerScreen(
         QStringLiteral("SpaceScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Zizu/SpaceScreen.qml")));
+    screens.registerScreen(QStringLiteral("ZizuScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Zizu/ZizuScreen.qml")));
 }
 
 // Members in construction order; each may use the ones above it.
@@ -143,6 +147,7 @@ struct AppServices::Parts {
         , reminders({&reminderApi, &i18n, &toasts, &alerts, {}})
         , purge({&storage, sessionStorage.get(), cacheDirs()})
         , me(meOptions())
+        , zizu(zizuOptions())
     {
         router.setInviteHost(options.inviteHost);
     }
@@ -221,6 +226,29 @@ struct AppServices::Parts {
         };
         o.versionLabel = core::getAppVersionLabel(shell::AppManifest::version());
         o.supportEmail = QStringLiteral("support@kelo.app");
+        if (updateCheck.isAvailable()) {
+            o.checkForUpdates = [this] { updateCheck.checkNow(); };
+        }
+        return o;
+    }
+
+    zizu::ZizuServices::Options zizuOptions()
+    {
+        zizu::ZizuServices::Options o;
+        o.fetch = [this](QString spaceNo) { return spaces::getSpaceZizu(http, std::move(spaceNo)); };
+        o.trigger = [this](QString spaceNo, QStringList urls) {
+            return spaces::triggerSpaceZizu(http, std::move(spaceNo), spaces::ZizuInput {std::move(urls)});
+        };
+        o.report = [this](QString spaceNo, QString conversationId, QJsonObject result) {
+            return spaces::reportSpaceGameplayEvent(http, std::move(spaceNo),
+                spaces::GameplayEvent {std::move(conversationId), QStringLiteral("zizu"), QStringLiteral("completed"),
+                    QJsonValue(std::move(result)), messaging::newClientMessageId()});
+        };
+        o.upload = [this](messaging::UploadTaskInput task) {
+            return messaging.uploader().uploadImageFile(
+                messaging::UploadImageInput {std::move(task.scene), std::move(task.fileUri), std::move(task.fileName),
+                    std::move(task.mimeType), task.enableCompression, std::nullopt, std::nullopt});
+        };
         return o;
     }
 
@@ -277,6 +305,7 @@ struct AppServices::Parts {
     reminders::RemindersServices reminders;
     session::AccountDataPurge purge;
     me::MeServices me;
+    zizu::ZizuServices zizu;
 };
 
 AppServices::AppServices(AppServicesOptions options, QObject *parent)
@@ -339,6 +368,7 @@ void AppServices::provideTo(QQmlEngine &engine)
     provideQmlSingleton(engine, &p.screens);
     provideQmlSingleton(engine, &p.reminders);
     provideQmlSingleton(engine, &p.me);
+    provideQmlSingleton(engine, &p.zizu);
     p.messaging.provideTo(engine);
     p.chatUi.provideTo(engine);
 }

@@ -197,6 +197,11 @@ messaging::ChatDraftStore &MessagingServices::drafts()
     return m->drafts;
 }
 
+messaging::AttachmentUploader &MessagingServices::uploader()
+{
+    return m->uploader;
+}
+
 void MessagingServices::provideTo(QQmlEngine &engine)
 {
     provideQmlSingleton(engine, &m->groupCount);

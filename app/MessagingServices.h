@@ -26,6 +26,7 @@ class GroupCountStore;
 class ChatDraftStore;
 class ConversationsStore;
 class RealtimeManager;
+class AttachmentUploader;
 } // namespace kelo::messaging
 
 namespace kelo::app {
@@ -59,6 +60,7 @@ public:
     messaging::ConversationsStore &conversations();
     messaging::RealtimeManager &realtime();
     messaging::ChatDraftStore &drafts();
+    messaging::AttachmentUploader &uploader();
 
     void provideTo(QQmlEngine &engine);
 

@@ -27,6 +27,8 @@
 #include "devserver/UpdateSigning.h"
 #include "devserver/UploadRoutes.h"
 #include "devserver/WalletLedger.h"
+#include "devserver/ZizuRoutes.h"
+#include "devserver/ZizuService.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -52,6 +54,7 @@ struct DevServer::Parts {
     std::unique_ptr<WalletLedger> wallet;
     std::unique_ptr<MissionService> missions;
     std::unique_ptr<GiftService> gifts;
+    std::unique_ptr<ZizuService> zizu;
     std::unique_ptr<GiftThanks> giftThanks;
     HttpRouter router;
     ApiServer *api = nullptr; // owned by the DevServer object
@@ -160,6 +163,8 @@ void DevServer::start()
     const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(d->front->serverPort());
     addUploadRoutes(d->router, UploadDeps {db, *d->im, *d->tokens, *d->clock, s, origin});
     addGroupRoutes(d->router, db, *d->im, spaces, origin);
+    d->zizu = std::make_unique<ZizuService>(db, *d->clock, origin);
+    addZizuRoutes(d->router, *d->zizu);
     publishUpdate(origin);
 
     if (s.seedDemo)

@@ -3,9 +3,11 @@
 #include "chat/ui/AlertDialogStore.h"
 #include "chat/ui/ToastStore.h"
 #include "core/i18n/I18n.h"
+#include "messaging/shells/WalletStore.h"
 #include "shell/Async.h"
 #include "shell/QmlSingleton.h"
 
+#include <QLocale>
 #include <QUrl>
 
 namespace kelo::me {
@@ -41,7 +43,34 @@ void MeController::setServices(MeServices *services)
         return;
     }
     m_services = services;
+    disconnect(m_walletConnection);
+    if (m_services && m_services->options().wallet) {
+        m_walletConnection = connect(
+            m_services->options().wallet, &messaging::WalletStore::balanceChanged, this, &MeController::balanceChanged);
+    }
     emit servicesChanged();
+    emit balanceChanged();
+}
+
+QString MeController::formatBalance(std::optional<double> balance)
+{
+    if (!balance) {
+        return QStringLiteral("—");
+    }
+    return QLocale::c().toString(*balance, 'f', QLocale::FloatingPointShortest);
+}
+
+QString MeController::balanceText() const
+{
+    const messaging::WalletStore *wallet = m_services ? m_services->options().wallet : nullptr;
+    return formatBalance(wallet ? wallet->balance() : std::nullopt);
+}
+
+void MeController::refreshWallet()
+{
+    if (m_services && m_services->options().wallet) {
+        m_services->options().wallet->startRefresh();
+    }
 }
 
 QString MeController::versionLabel() const

@@ -7,6 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <optional>
 
 class QJSEngine;
 class QQmlEngine;
@@ -18,6 +19,10 @@ namespace kelo::ui {
 class AlertDialogStore;
 class ToastStore;
 } // namespace kelo::ui
+
+namespace kelo::messaging {
+class WalletStore;
+}
 
 namespace kelo::me {
 
@@ -46,6 +51,8 @@ public:
         QString supportEmail;
         // The update check's entry on About; empty: the entry is not shown.
         std::function<void()> checkForUpdates;
+        // The shells balance; null: shown as unknown.
+        messaging::WalletStore *wallet = nullptr;
     };
 
     // Every object named in `options` must outlive the services.
@@ -71,6 +78,8 @@ class MeController : public QObject {
     Q_PROPERTY(kelo::me::MeServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QString versionLabel READ versionLabel NOTIFY servicesChanged)
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY servicesChanged)
+    // The shells balance as shown on the card: its digits, or "—" while unknown.
+    Q_PROPERTY(QString balanceText READ balanceText NOTIFY balanceChanged)
     // A deletion or sign-out is under way.
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
 
@@ -82,7 +91,13 @@ public:
     QString versionLabel() const;
     bool canCheckForUpdates() const;
     bool working() const { return m_working; }
+    QString balanceText() const;
+    // The card's text for a balance: "—" while unknown, else the number without trailing zeros.
+    static QString formatBalance(std::optional<double> balance);
 
+    // The Me tab was focused or the program became active again while it shows: refresh the
+    // wallet (the store drops refreshes that follow each other closely).
+    Q_INVOKABLE void refreshWallet();
     // "Contact us": a new e-mail to the support address.
     Q_INVOKABLE void contactUs();
     // "Sign out": asks first; "Sign out" signs out and clears this user's data from the machine.
@@ -96,6 +111,7 @@ public:
 signals:
     void servicesChanged();
     void workingChanged();
+    void balanceChanged();
 
 private:
     QString t(const QString &key) const;
@@ -104,6 +120,7 @@ private:
     void setWorking(bool working);
 
     QPointer<MeServices> m_services;
+    QMetaObject::Connection m_walletConnection;
     bool m_working = false;
 };
 

@@ -13,7 +13,7 @@ DesktopUpdateCheck::DesktopUpdateCheck(DesktopUpdateCheckOptions options, QObjec
     , m_options(std::move(options))
 {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { startDetached(run(), {}); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { startDetached(run(false), {}); });
 }
 
 void DesktopUpdateCheck::mount()
@@ -31,24 +31,42 @@ void DesktopUpdateCheck::unmount()
     disconnect(m_waitForAlert);
 }
 
-QCoro::Task<> DesktopUpdateCheck::run()
+void DesktopUpdateCheck::checkNow()
+{
+    if (!isAvailable() || m_checking || m_updating || m_waitForAlert) {
+        return;
+    }
+    // This check stands for the start-up one.
+    m_started = true;
+    m_timer.stop();
+    startDetached(run(true), {});
+}
+
+QCoro::Task<> DesktopUpdateCheck::run(bool asked)
 {
     QPointer<DesktopUpdateCheck> self(this);
+    m_checking = true;
     QJsonValue answer;
+    bool failed = false;
     try {
         answer = co_await m_options.shellCommand(QStringLiteral("plugin:updater|check"), QJsonObject());
     } catch (...) {
-        // Offline, or the manifest is unreachable or malformed: nothing to say, no retry this run.
-        if (self) {
-            emit checked(false);
-        }
-        co_return;
+        // Offline, or the manifest is unreachable or malformed: no retry this run, and nothing to
+        // say unless the person asked.
+        failed = true;
     }
     if (!self) {
         co_return;
     }
+    m_checking = false;
     const QJsonObject handle = answer.toObject();
-    if (!answer.isObject() || !handle.value(QLatin1String("rid")).isDouble()) {
+    if (failed || !answer.isObject() || !handle.value(QLatin1String("rid")).isDouble()) {
+        if (asked) {
+            ui::showToast(*m_options.toasts,
+                m_options.t(
+                    failed ? QStringLiteral("desktopUpdate.checkFailed") : QStringLiteral("desktopUpdate.upToDate"),
+                    {}));
+        }
         emit checked(false);
         co_return;
     }
@@ -89,6 +107,7 @@ void DesktopUpdateCheck::offer(const QString &version, const QString &notes, int
 QCoro::Task<> DesktopUpdateCheck::update(int rid)
 {
     QPointer<DesktopUpdateCheck> self(this);
+    m_updating = true;
     ui::showToast(*m_options.toasts, m_options.t(QStringLiteral("desktopUpdate.downloading"), {}));
     try {
         // Named arguments: g++ 12 mishandles braced temporaries inside co_await.
@@ -102,6 +121,7 @@ QCoro::Task<> DesktopUpdateCheck::update(int rid)
         co_await m_options.shellCommand(QStringLiteral("plugin:process|restart"), QJsonObject());
     } catch (...) {
         if (self) {
+            m_updating = false;
             ui::showToast(*m_options.toasts, m_options.t(QStringLiteral("desktopUpdate.failed"), {}));
         }
     }

@@ -41,13 +41,21 @@ public:
     void unmount();
 
     bool isPending() const { return m_timer.isActive(); }
+    // Whether checkNow() can do anything (only inside the desktop shell).
+    bool isAvailable() const { return static_cast<bool>(m_options.shellCommand); }
+
+    // The person asked (About > "Check for updates"): checks at once, in place of the delayed check
+    // if that has not run yet. Unlike the start-up check it answers in a toast when there is nothing
+    // newer or the check failed. Ignored while a check or an update is under way, or an offer waits to be
+    // shown.
+    void checkNow();
 
 signals:
     // The check ended: with an offer shown (true) or without (false). For tests.
     void checked(bool offered);
 
 private:
-    QCoro::Task<> run();
+    QCoro::Task<> run(bool asked);
     QCoro::Task<> update(int rid);
     void offer(const QString &version, const QString &notes, int rid);
     void offerWhenNoAlert(const QString &version, const QString &notes, int rid);
@@ -55,6 +63,8 @@ private:
     DesktopUpdateCheckOptions m_options;
     QTimer m_timer;
     bool m_started = false;
+    bool m_checking = false;
+    bool m_updating = false;
     QMetaObject::Connection m_waitForAlert;
 };
 

@@ -13,6 +13,21 @@ FocusScope {
 
     objectName: "rootLayout"
 
+    // A closed alert or popup hands the focus back to the window itself, which leaves the keyboard
+    // (and a screen reader's focus) nowhere; give it back to the screen on top of the stack.
+    Connections {
+        target: root.Window.window
+
+        function onActiveFocusItemChanged() {
+            const window = root.Window.window;
+            // Qt.callLater is a method of the Qt object, which qmllint cannot tell.
+            // qmllint disable
+            if (window && window.activeFocusItem === window.contentItem)
+                Qt.callLater(root.forceActiveFocus);
+            // qmllint enable
+        }
+    }
+
     Rectangle {
         objectName: "bootSpinner"
         anchors.fill: parent

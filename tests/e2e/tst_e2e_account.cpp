@@ -4,6 +4,7 @@
 #include "app/AppServices.h"
 #include "core/LocalStorage.h"
 #include "core/StorageKeys.h"
+#include "core/i18n/I18n.h"
 #include "core/session/AuthStore.h"
 #include "core/session/SessionStorage.h"
 #include "frame/Router.h"
@@ -27,6 +28,12 @@ constexpr int kNetwork = e2e::AppHarness::kNetworkTimeoutMs;
 QString textOf(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
+}
+
+// A text as the application shows it, in its language.
+QString shown(e2e::AppHarness &app, const QString &key)
+{
+    return app.services().i18n().t(key);
 }
 
 QString userNoOf(e2e::AppHarness &app)
@@ -71,11 +78,19 @@ class TstE2eAccount : public QObject {
         return app.press(app.waitVisible(name, kNetwork));
     }
 
+    // Presses button `button` of the shown alert; true once that alert has gone (closed, or replaced
+    // by the next question).
     static bool answerAlert(e2e::AppHarness &app, int button)
     {
         QQuickItem *shown = app.waitVisible(QStringLiteral("alertButton%1").arg(button));
+        const QString question = textOf(app.visible(QStringLiteral("alertHeadline")));
         return app.press(shown)
-            && QTest::qWaitFor([&] { return app.visible(QStringLiteral("alertCard")) == nullptr; }, 5000);
+            && QTest::qWaitFor(
+                [&] {
+                    return app.visible(QStringLiteral("alertCard")) == nullptr
+                        || textOf(app.visible(QStringLiteral("alertHeadline"))) != question;
+                },
+                5000);
     }
 
 private slots:
@@ -100,8 +115,13 @@ private slots:
         QQuickItem *groupRow = app.waitVisible(QStringLiteral("groupRow"), kNetwork);
         QVERIFY2(groupRow != nullptr, qPrintable(app.dumpTree()));
         QVERIFY(app.click(groupRow));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.services().router().currentPath().startsWith(QLatin1String("/chat/group/")), kNetwork);
+        QVERIFY2(app.waitVisible(QStringLiteral("chatList"), kNetwork) != nullptr, qPrintable(app.dumpTree()));
         QVERIFY(app.click(app.waitVisible(QStringLiteral("composerField"), kNetwork)));
         app.typeText(QStringLiteral("a secret for later"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            textOf(app.visible(QStringLiteral("composerField"))), QStringLiteral("a secret for later"), 5000);
         const QString draftKey = core::perUserStorageKey(core::CHAT_DRAFTS_STORAGE_PREFIX, mika);
         QTRY_VERIFY_WITH_TIMEOUT(app.services().storage().get(draftKey).has_value(), 5000);
         QVERIFY(QDir().mkpath(imageCacheDir()));
@@ -114,6 +134,7 @@ private slots:
 
         // The Me tab and its two screens.
         QVERIFY(pressNamed(app, QStringLiteral("tab_me")));
+        QTRY_COMPARE_WITH_TIMEOUT(app.services().router().currentPath(), QStringLiteral("/me"), 5000);
         QVERIFY2(app.waitVisible(QStringLiteral("meScreen"), kNetwork), qPrintable(app.dumpTree()));
         QCOMPARE(textOf(app.visible(QStringLiteral("meBalance"))), QStringLiteral("—"));
         QVERIFY(!app.saveScreenshot(QStringLiteral("me")).isEmpty());
@@ -122,7 +143,8 @@ private slots:
         QVERIFY(account != nullptr);
         QCOMPARE(textOf(e2e::AppHarness::visibleIn(account, QStringLiteral("meRowValue"))), mika);
         QVERIFY(app.press(account));
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(app.visible(QStringLiteral("toastText"))), QStringLiteral("Copied"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            textOf(app.visible(QStringLiteral("toastText"))), shown(app, QStringLiteral("me.copyLinkDone")), 5000);
         QVERIFY(!app.saveScreenshot(QStringLiteral("me-account-security")).isEmpty());
         QVERIFY(pressNamed(app, QStringLiteral("meSubpageBack")));
         QVERIFY(pressNamed(app, QStringLiteral("meAbout")));
@@ -131,7 +153,7 @@ private slots:
         QCOMPARE(
             textOf(e2e::AppHarness::visibleIn(version, QStringLiteral("meRowValue"))), QStringLiteral("0.3.6 (150)"));
         QVERIFY(pressNamed(app, QStringLiteral("aboutTerms")));
-        QCOMPARE(app.openedLinks().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(app.openedLinks().size(), 1, 5000);
         QVERIFY(!app.saveScreenshot(QStringLiteral("me-about")).isEmpty());
         QVERIFY(pressNamed(app, QStringLiteral("meSubpageBack")));
 
@@ -144,7 +166,8 @@ private slots:
 
         // Sign out after the question: nothing of Mika stays on the machine.
         QVERIFY(pressNamed(app, QStringLiteral("meSignOut")));
-        QCOMPARE(textOf(app.waitVisible(QStringLiteral("alertHeadline"))), QStringLiteral("Sign out?"));
+        QCOMPARE(
+            textOf(app.waitVisible(QStringLiteral("alertHeadline"))), shown(app, QStringLiteral("me.signOutConfirm")));
         QVERIFY(!app.saveScreenshot(QStringLiteral("me-sign-out-confirm")).isEmpty());
         QVERIFY(answerAlert(app, 1));
         QTRY_COMPARE_WITH_TIMEOUT(app.services().authStore().status(), QStringLiteral("anon"), kNetwork);
@@ -170,11 +193,13 @@ private slots:
 
         // Deleting takes two questions; cancelling either changes nothing.
         QVERIFY(pressNamed(app, QStringLiteral("meDeleteAccount")));
-        QCOMPARE(textOf(app.waitVisible(QStringLiteral("alertHeadline"))), QStringLiteral("Delete your account?"));
+        QCOMPARE(textOf(app.waitVisible(QStringLiteral("alertHeadline"))),
+            shown(app, QStringLiteral("me.deleteAccountConfirm")));
         QVERIFY(answerAlert(app, 0));
         QVERIFY(pressNamed(app, QStringLiteral("meDeleteAccount")));
         QVERIFY(answerAlert(app, 1));
-        QCOMPARE(textOf(app.waitVisible(QStringLiteral("alertHeadline"))), QStringLiteral("Just to double-check"));
+        QCOMPARE(textOf(app.waitVisible(QStringLiteral("alertHeadline"))),
+            shown(app, QStringLiteral("me.deleteAccountConfirm2")));
         QVERIFY(!app.saveScreenshot(QStringLiteral("me-delete-confirm")).isEmpty());
         QVERIFY(answerAlert(app, 0));
         QCOMPARE(app.services().authStore().status(), QStringLiteral("authed"));

@@ -2,6 +2,7 @@
 // reminders screen, pausing and deleting one (with the confirmation), and the reminder arriving as
 // Rova's message and a desktop notification once the devserver's clock has moved on a minute.
 #include "app/AppServices.h"
+#include "core/i18n/I18n.h"
 #include "frame/Router.h"
 #include "tests/chat_session/ChatTestSupport.h"
 #include "tests/e2e/AppHarness.h"
@@ -23,6 +24,12 @@ constexpr int kNetwork = e2e::AppHarness::kNetworkTimeoutMs;
 QString textOf(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
+}
+
+// A text as the application shows it, in its language.
+QString shown(e2e::AppHarness &app, const QString &key, const QVariantMap &values = {})
+{
+    return app.services().i18n().t(key, values);
 }
 
 // The shown items named `name`, in tree order.
@@ -99,6 +106,9 @@ private slots:
         QQuickItem *groupRow = app.waitVisible(QStringLiteral("groupRow"), kNetwork);
         QVERIFY2(groupRow != nullptr, qPrintable(app.dumpTree()));
         QVERIFY(app.click(groupRow));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.services().router().currentPath().startsWith(QLatin1String("/chat/group/")), kNetwork);
+        QVERIFY2(app.waitVisible(QStringLiteral("chatList"), kNetwork) != nullptr, qPrintable(app.dumpTree()));
         QVERIFY(app.click(app.waitVisible(QStringLiteral("composerField"), kNetwork)));
         app.typeText(QStringLiteral("Rova, remind me every day at 8:00 to water the plants"));
         app.pressKey(Qt::Key_Return);
@@ -118,8 +128,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             shownNamed(app.window()->contentItem(), QStringLiteral("reminderRow")).size(), 2, kNetwork);
         const auto lines = shownNamed(app.window()->contentItem(), QStringLiteral("reminderLine"));
-        QCOMPARE(textOf(lines.at(0)), QStringLiteral("Daily at 08:00 · by Mika"));
-        QVERIFY2(textOf(lines.at(1)).endsWith(QLatin1String(" · by Mika")), qPrintable(textOf(lines.at(1))));
+        const QString byMika = QStringLiteral(" · ")
+            + shown(app, QStringLiteral("reminder.byCreator"), {{QStringLiteral("name"), QStringLiteral("Mika")}});
+        QCOMPARE(textOf(lines.at(0)),
+            shown(app, QStringLiteral("reminder.scheduleDaily"), {{QStringLiteral("time"), QStringLiteral("08:00")}})
+                + byMika);
+        QVERIFY2(textOf(lines.at(1)).endsWith(byMika), qPrintable(textOf(lines.at(1))));
         QCOMPARE(shownNamed(app.window()->contentItem(), QStringLiteral("reminderToggle")).size(), 2);
         QVERIFY(!app.saveScreenshot(QStringLiteral("reminders-list")).isEmpty());
 
@@ -128,11 +142,12 @@ private slots:
         QVERIFY(app.press(e2e::AppHarness::visibleIn(daily, QStringLiteral("reminderToggle"))));
         QTRY_VERIFY_WITH_TIMEOUT(app.visible(QStringLiteral("reminderPausedBadge")) != nullptr, kNetwork);
         daily = shownNamed(app.window()->contentItem(), QStringLiteral("reminderRow")).at(0);
-        QCOMPARE(textOf(e2e::AppHarness::visibleIn(daily, QStringLiteral("reminderToggle"))), QStringLiteral("Resume"));
+        QCOMPARE(textOf(e2e::AppHarness::visibleIn(daily, QStringLiteral("reminderToggle"))),
+            shown(app, QStringLiteral("reminder.resume")));
         QVERIFY(app.press(e2e::AppHarness::visibleIn(daily, QStringLiteral("reminderDelete"))));
         QQuickItem *headline = app.waitVisible(QStringLiteral("alertHeadline"));
         QVERIFY(headline != nullptr);
-        QCOMPARE(textOf(headline), QStringLiteral("Delete this reminder?"));
+        QCOMPARE(textOf(headline), shown(app, QStringLiteral("reminder.deleteConfirmTitle")));
         QVERIFY(!app.saveScreenshot(QStringLiteral("reminders-delete-confirm")).isEmpty());
         QVERIFY(app.press(app.visible(QStringLiteral("alertButton1"))));
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -153,12 +168,13 @@ private slots:
         app.services().router().push(QStringLiteral("/reminders/") + m_group);
         QQuickItem *toggle = app.waitVisible(QStringLiteral("remindersCompletedToggle"), kNetwork);
         QVERIFY2(toggle != nullptr, qPrintable(app.dumpTree()));
-        QCOMPARE(textOf(toggle), QStringLiteral("Completed (1)"));
+        QCOMPARE(textOf(toggle), shown(app, QStringLiteral("reminder.completedSection")) + QStringLiteral(" (1)"));
         QVERIFY(app.visible(QStringLiteral("remindersEmpty")) != nullptr);
         QVERIFY(app.press(toggle));
         QQuickItem *doneLine = app.waitVisible(QStringLiteral("reminderCompletedLine"));
         QVERIFY(doneLine != nullptr);
-        QVERIFY2(textOf(doneLine).startsWith(QLatin1String("Reminded at ")), qPrintable(textOf(doneLine)));
+        QVERIFY2(textOf(doneLine).endsWith(byMika) && textOf(doneLine).size() > byMika.size() + 8,
+            qPrintable(textOf(doneLine)));
         QVERIFY(!app.saveScreenshot(QStringLiteral("reminders-completed")).isEmpty());
 
         // In the chat, Rova's reminder is the newest message.

@@ -253,6 +253,65 @@ private slots:
             3000));
         QCOMPARE(rig.checked, QList<bool> {true});
     }
+
+    // "Check for updates" on About: at once, in place of the delayed check, and answered in a toast
+    // when there is nothing to offer.
+    void checkNowWhenAsked_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QJsonValue>("answer");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("newer version") << false << QJsonValue(handle("x")) << true << QString();
+        QTest::newRow("up to date") << false << QJsonValue(QJsonValue::Null) << false << "desktopUpdate.upToDate";
+        QTest::newRow("check fails") << true << QJsonValue() << false << "desktopUpdate.checkFailed";
+    }
+
+    void checkNowWhenAsked()
+    {
+        QFETCH(bool, fails);
+        QFETCH(QJsonValue, answer);
+        QFETCH(bool, offered);
+        QFETCH(QString, toast);
+        Rig rig;
+        rig.shell.checkFails = fails;
+        rig.shell.checkAnswer = answer;
+        rig.check.mount();
+        QVERIFY(rig.check.isAvailable());
+        rig.check.checkNow();
+        QVERIFY(!rig.check.isPending()); // the delayed check will not run as well
+        QVERIFY(rig.waitChecked());
+        QCOMPARE(rig.checked, QList<bool> {offered});
+        QCOMPARE(rig.alerts.isShown(), offered);
+        QCOMPARE(rig.toasts.isShown(), !toast.isEmpty());
+        if (!toast.isEmpty()) {
+            QCOMPARE(rig.toasts.message(), toast);
+        }
+        QTest::qWait(80);
+        QCOMPARE(rig.shell.calls, QStringList {"plugin:updater|check"});
+    }
+
+    void checkNowIgnoredWhileAnOfferWaitsOrOutsideTheShell()
+    {
+        Rig rig;
+        rig.shell.checkAnswer = handle("x");
+        kelo::ui::showAlert(rig.alerts, QStringLiteral("Leave this island?"));
+        rig.check.checkNow();
+        rig.check.checkNow(); // still checking
+        QVERIFY(QTest::qWaitFor([&] { return !rig.shell.calls.isEmpty(); }, 3000));
+        QTest::qWait(50);
+        rig.check.checkNow(); // the offer waits for the alert being read
+        QTest::qWait(50);
+        QCOMPARE(rig.shell.calls, QStringList {"plugin:updater|check"});
+        QCOMPARE(rig.alerts.request()->title, QStringLiteral("Leave this island?"));
+
+        Rig outside(false);
+        QVERIFY(!outside.check.isAvailable());
+        outside.check.checkNow();
+        QTest::qWait(50);
+        QVERIFY(outside.checked.isEmpty());
+        QVERIFY(!outside.toasts.isShown());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUpdateCheck)

@@ -9,6 +9,8 @@ Item {
 
     property real size: 15
     property color stroke: Theme.palette.honey.s700
+    // The shell's body; transparent gives a line glyph (white on the Me tab's card).
+    property color fill: Theme.palette.honey.s500
     property bool ribs: false
 
     implicitWidth: root.size
@@ -26,7 +28,7 @@ Item {
         ShapePath {
             strokeColor: root.stroke
             strokeWidth: 1.8
-            fillColor: Theme.palette.honey.s500
+            fillColor: root.fill
             joinStyle: ShapePath.RoundJoin
             capStyle: ShapePath.RoundCap
             PathSvg {

@@ -21,6 +21,29 @@ Screen {
         services: MeServices
     }
 
+    // While the tab shows, the balance is kept fresh: on showing, and whenever the program becomes
+    // active again.
+    Component.onCompleted: {
+        if (root.visible)
+            controller.refreshWallet();
+    }
+    onVisibleChanged: {
+        if (root.visible)
+            controller.refreshWallet();
+    }
+
+    Connections {
+        target: Qt.application
+
+        function onStateChanged() {
+            // qmllint disable
+            const active = Qt.application.state === Qt.ApplicationActive;
+            // qmllint enable
+            if (root.visible && active)
+                controller.refreshWallet();
+        }
+    }
+
     Flickable {
         id: scroller
 
@@ -34,9 +57,10 @@ Screen {
         Column {
             id: column
 
-            x: Theme.space.s5
+            // A readable column, centred in a wide window.
+            width: Math.min(scroller.width - 2 * Theme.space.s5, 640)
+            x: (scroller.width - column.width) / 2
             y: Theme.space.s5
-            width: scroller.width - 2 * Theme.space.s5
             spacing: Theme.space.s4
 
             Text {
@@ -102,6 +126,7 @@ Screen {
                             anchors.verticalCenter: parent.verticalCenter
                             size: 26
                             stroke: Theme.palette.white
+                            fill: "transparent"
                             ribs: true
                         }
                         Text {
@@ -109,8 +134,7 @@ Screen {
                             id: balance
 
                             objectName: "meBalance"
-                            // The wallet is not wired into this screen yet: the balance stays unknown.
-                            text: "—"
+                            text: controller.balanceText
                             color: Theme.palette.white
                             font.pixelSize: 38
                             font.weight: Theme.weight.black
