@@ -1,11 +1,13 @@
-// Load run: one kelo-devserver process, 20 signed-in users (10 matched islands), each with one realtime
+// Load run: one kelo-devserver process, 50 signed-in users (25 matched islands), each with one realtime
 // socket. Two phases:
 //   steady   - sends at a fixed rate (open loop) for a few seconds;
 //   saturate - every user keeps one send in flight (closed loop: each answer starts the next send).
 // For each phase it prints sends per second, send latency (request to answer) and event delivery latency
 // (request start to the MESSAGE_ACCEPTED frame on the partner's socket), p50 and p99.
-// Options through the environment: KELO_BENCH_RATE (steady sends/s, default 200), KELO_BENCH_SECONDS
-// (per phase, default 10).
+// At the end every conversation is read back: each accepted send must be stored exactly once, and every
+// send's event must have reached the partner's socket.
+// Options through the environment: KELO_BENCH_USERS (even, default 50), KELO_BENCH_RATE (steady sends/s,
+// default 200), KELO_BENCH_SECONDS (per phase, default 10; 60 for a minute under load).
 #include "tests/support/DevServerProcess.h"
 
 #include <QElapsedTimer>
@@ -14,8 +16,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -24,11 +28,11 @@
 #include <QWebSocketHandshakeOptions>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using kelo::testing::DevServerProcess;
 
 namespace {
-constexpr int kUsers = 20;
 
 struct User {
     QString token;
@@ -65,13 +69,17 @@ class BenchDevServerLoad : public QObject {
     Q_OBJECT
 
     DevServerProcess m_server {{.agentDelayMs = 0, .extraArguments = {QStringLiteral("--quiet")}}};
-    User m_users[kUsers];
+    int m_userCount = 0;
+    std::vector<User> m_users;
+    QSet<QString> m_accepted; // client message ids the service accepted, over every phase
+    int m_eventsMissing = 0;
     QElapsedTimer m_clock;
     QHash<QString, qint64> m_sentAt; // client message id -> request start (ns)
     QList<double> m_sendMs;
     QList<double> m_deliveryMs;
     int m_sent = 0;
     int m_failed = 0;
+    QMap<QString, int> m_failures; // reason -> count, over the phase
     bool m_saturating = false; // closed loop: each answer starts that user's next send
 
     QNetworkRequest request(const User &u, const QString &path, const QUrlQuery &query = {}) const
@@ -167,10 +175,15 @@ class BenchDevServerLoad : public QObject {
             reply->deleteLater();
             if (answer.value(QStringLiteral("code")).toInt(-1) != 0) {
                 ++m_failed;
+                // Why, for the report: the envelope's code, or the transport error when there is none.
+                ++m_failures[answer.contains(QStringLiteral("code"))
+                        ? QStringLiteral("code %1").arg(answer.value(QStringLiteral("code")).toInt())
+                        : QStringLiteral("network error %1").arg(int(reply->error()))];
                 m_sentAt.remove(clientId);
                 return;
             }
             m_sendMs << static_cast<double>(m_clock.nsecsElapsed() - start) / 1e6;
+            m_accepted.insert(clientId);
             if (m_saturating)
                 sendOne(i);
         });
@@ -183,6 +196,7 @@ class BenchDevServerLoad : public QObject {
         m_deliveryMs.clear();
         m_sent = 0;
         m_failed = 0;
+        m_failures.clear();
     }
 
     void report(const char *phase, double seconds)
@@ -192,6 +206,9 @@ class BenchDevServerLoad : public QObject {
             phase, m_sent, seconds, static_cast<double>(m_sendMs.size()) / seconds, m_failed, percentile(m_sendMs, 0.5),
             percentile(m_sendMs, 0.99), percentile(m_deliveryMs, 0.5), percentile(m_deliveryMs, 0.99),
             static_cast<long long>(m_deliveryMs.size()), static_cast<long long>(m_sendMs.size()));
+        for (auto it = m_failures.cbegin(); it != m_failures.cend(); ++it) {
+            std::printf("  failed with %s: %d\n", qPrintable(it.key()), it.value());
+        }
         std::fflush(stdout);
     }
 
@@ -200,6 +217,17 @@ class BenchDevServerLoad : public QObject {
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
+    }
+
+    // After a phase: until every send's event has reached the partner (or the bound), so that sends still
+    // in flight when the phase stops are not counted as undelivered.
+    void settle(int boundMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        drain(200);
+        while (!m_sentAt.isEmpty() && waited.elapsed() < boundMs)
+            drain(100);
     }
 
     static int envInt(const char *name, int fallback)
@@ -212,10 +240,12 @@ class BenchDevServerLoad : public QObject {
 private slots:
     void initTestCase()
     {
+        m_userCount = envInt("KELO_BENCH_USERS", 50) & ~1;
+        m_users.resize(size_t(m_userCount));
         QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-        for (int i = 0; i < kUsers; ++i)
+        for (int i = 0; i < m_userCount; ++i)
             signIn(i);
-        for (int i = 0; i < kUsers; i += 2) {
+        for (int i = 0; i < m_userCount; i += 2) {
             const QJsonObject created = post(m_users[i], QStringLiteral("/api/pairings"),
                 {{QStringLiteral("selfNickname"), QStringLiteral("A%1").arg(i)}})
                                             .value(QStringLiteral("data"))
@@ -226,7 +256,7 @@ private slots:
             m_users[i].partner = i + 1;
             m_users[i + 1].partner = i;
         }
-        for (int i = 0; i < kUsers; ++i) {
+        for (int i = 0; i < m_userCount; ++i) {
             User &u = m_users[i];
             u.participantId
                 = waitJson(u.net->get(request(u, QStringLiteral("/api/im/conversations/%1/participants").arg(u.group))))
@@ -238,7 +268,7 @@ private slots:
             openSocket(i);
         }
         QTRY_VERIFY_WITH_TIMEOUT(
-            std::all_of(std::begin(m_users), std::end(m_users),
+            std::all_of(m_users.begin(), m_users.end(),
                 [](const User &u) { return u.socket->state() == QAbstractSocket::ConnectedState; }),
             10000);
         m_clock.start();
@@ -249,23 +279,21 @@ private slots:
         const int rate = envInt("KELO_BENCH_RATE", 200);
         const int seconds = envInt("KELO_BENCH_SECONDS", 10);
         resetFigures();
-        QElapsedTimer phase;
-        QBENCHMARK_ONCE
-        {
-            phase.start();
-            QTimer tick;
-            int next = 0;
-            const int perTick = std::max(1, rate / 100); // a batch of sends every 10 ms
-            connect(&tick, &QTimer::timeout, this, [&] {
-                for (int k = 0; k < perTick; ++k)
-                    sendOne(next++ % kUsers);
-            });
-            tick.start(10);
-            drain(seconds * 1000);
-            tick.stop();
-            drain(1500); // let answers and events arrive
-        }
+        // Timed by hand, not with QBENCHMARK: QtTest calls a benchmarking function more than once, and a
+        // second pass would overwrite the first one's figures and hide its missing events.
+        QTimer tick;
+        int next = 0;
+        const int perTick = std::max(1, rate / 100); // a batch of sends every 10 ms, or one at a lower rate
+        connect(&tick, &QTimer::timeout, this, [&] {
+            for (int k = 0; k < perTick; ++k)
+                sendOne(next++ % m_userCount);
+        });
+        tick.start(std::max(1, 1000 * perTick / rate));
+        drain(seconds * 1000);
+        tick.stop();
+        settle(30000); // let answers and events arrive
         report("steady", static_cast<double>(seconds));
+        m_eventsMissing += int(m_sentAt.size());
         QVERIFY(!m_sendMs.isEmpty());
     }
 
@@ -273,17 +301,64 @@ private slots:
     {
         const int seconds = envInt("KELO_BENCH_SECONDS", 10);
         resetFigures();
-        QBENCHMARK_ONCE
-        {
-            m_saturating = true;
-            for (int i = 0; i < kUsers; ++i)
-                sendOne(i);
-            drain(seconds * 1000);
-            m_saturating = false;
-            drain(1500);
-        }
+        m_saturating = true;
+        for (int i = 0; i < m_userCount; ++i)
+            sendOne(i);
+        drain(seconds * 1000);
+        m_saturating = false;
+        settle(30000);
         report("saturate", static_cast<double>(seconds));
+        m_eventsMissing += int(m_sentAt.size());
         QVERIFY(!m_sendMs.isEmpty());
+    }
+
+    // Every conversation read back in full: each accepted send stored once; none lost.
+    void noMessageLostOrDuplicated()
+    {
+        QHash<QString, int> stored;
+        for (int i = 0; i < m_userCount; i += 2) {
+            User &u = m_users[size_t(i)];
+            qint64 after = 0;
+            for (;;) {
+                const QUrlQuery q {{QStringLiteral("afterSeq"), QString::number(after)},
+                    {QStringLiteral("limit"), QStringLiteral("100")}};
+                const QJsonObject answer = waitJson(
+                    u.net->get(request(u, QStringLiteral("/api/im/conversations/%1/messages").arg(u.group), q)));
+                // A page that could not be read would count its messages as lost: say so instead.
+                QVERIFY2(answer.value(QStringLiteral("code")).toInt(-1) == 0, "a page of the read-back failed");
+                const QJsonObject page = answer.value(QStringLiteral("data")).toObject();
+                const QJsonArray items = page.value(QStringLiteral("items")).toArray();
+                for (const QJsonValue &item : items) {
+                    const QString text = item.toObject()
+                                             .value(QStringLiteral("displayPayload"))
+                                             .toObject()
+                                             .value(QStringLiteral("text"))
+                                             .toString();
+                    if (text.startsWith(QLatin1String("load message "))) {
+                        ++stored[text.section(QLatin1Char(' '), -1)];
+                    }
+                    after
+                        = std::max(after, qint64(item.toObject().value(QStringLiteral("conversationSeq")).toDouble()));
+                }
+                if (items.isEmpty() || !page.value(QStringLiteral("hasMore")).toBool()) {
+                    break;
+                }
+            }
+        }
+        int duplicated = 0;
+        int lost = 0;
+        for (const QString &id : std::as_const(m_accepted)) {
+            const int copies = stored.value(id);
+            duplicated += std::max(0, copies - 1);
+            lost += copies == 0 ? 1 : 0;
+        }
+        std::printf("stored: %lld accepted sends, %lld stored, %d duplicated, %d lost; %d events not delivered\n",
+            static_cast<long long>(m_accepted.size()), static_cast<long long>(stored.size()), duplicated, lost,
+            m_eventsMissing);
+        std::fflush(stdout);
+        QCOMPARE(duplicated, 0);
+        QCOMPARE(lost, 0);
+        QCOMPARE(m_eventsMissing, 0);
     }
 };
 
