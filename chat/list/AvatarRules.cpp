@@ -4,6 +4,7 @@
 #include "chat/ui/ProvidedSingleton.h"
 
 #include <QJSValue>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -152,6 +153,14 @@ bool AvatarRules::isCostumeValue(const QString &value) const
     return m_options.isCostumeValue && !value.isEmpty() && m_options.isCostumeValue(value);
 }
 
+QString AvatarRules::avatarPictureSource(const QString &value) const
+{
+    if (isCostumeValue(value)) {
+        return QStringLiteral("image://octo/o/") + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    return chat::resolveAvatarSource(value);
+}
+
 QVariantMap AvatarRules::chatAvatarPlan(
     const QString &kind, const QString &name, const QString &source, const QVariant &avatar) const
 {
@@ -174,6 +183,37 @@ QVariantMap AvatarRules::groupAvatarPlan(
         = chat::groupAvatarPlan(membersFrom(members), entry, textOf(pendingPartnerAvatar), m_options.isCostumeValue);
     return {{QStringLiteral("mode"), groupModeName(plan.mode)}, {QStringLiteral("self"), halfToMap(plan.self)},
         {QStringLiteral("partner"), halfToMap(plan.partner)}, {QStringLiteral("cover"), plan.cover}};
+}
+
+void AvatarRules::notifyCostumesChanged()
+{
+    ++m_costumeRevision;
+    emit costumeRevisionChanged();
+}
+
+std::optional<CostumeEntry> AvatarRules::entryFor(const QString &spaceNo, const QString &target) const
+{
+    if (!m_options.costumeEntry || spaceNo.isEmpty()) {
+        return std::nullopt;
+    }
+    return m_options.costumeEntry(spaceNo, target);
+}
+
+QVariant AvatarRules::costumeEntry(const QString &spaceNo, const QString &target, int /*revision*/) const
+{
+    const auto entry = entryFor(spaceNo, target);
+    if (!entry) {
+        return {};
+    }
+    return QVariantMap {
+        {QStringLiteral("v"), entry->v}, {QStringLiteral("base"), entry->base ? QVariant(*entry->base) : QVariant()}};
+}
+
+QVariant AvatarRules::costumeAvatar(
+    const QString &spaceNo, const QString &target, const QVariant &serverAvatar, int /*revision*/) const
+{
+    const auto shown = resolveCostumeAvatar(entryFor(spaceNo, target), textOf(serverAvatar));
+    return shown ? QVariant(*shown) : QVariant();
 }
 
 QList<core::ImParticipantItem> AvatarRules::membersFrom(const QVariant &members)

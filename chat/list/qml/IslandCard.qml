@@ -9,6 +9,7 @@ Rectangle {
 
     required property ConversationListController controller
     required property int index
+    required property string spaceNo
     required property string conversationId
     required property string displayName
     required property int unreadCount
@@ -54,6 +55,7 @@ Rectangle {
             GroupAvatar {
                 members: root.members
                 pendingPartnerAvatar: root.pendingPartnerAvatar
+                selfCostumeEntry: AvatarRules.costumeEntry(root.spaceNo, "me", AvatarRules.costumeRevision)
                 size: 48
             }
         }
@@ -85,7 +87,8 @@ Rectangle {
                 kind: "ai"
                 size: 48
                 name: root.controller.privateTitle(root.members)
-                avatar: root.controller.agentAvatar(root.members)
+                avatar: AvatarRules.costumeAvatar(root.spaceNo, "ai", root.controller.agentAvatar(root.members),
+                                                  AvatarRules.costumeRevision)
             }
         }
     }

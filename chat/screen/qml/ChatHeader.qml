@@ -18,6 +18,8 @@ Rectangle {
     // The island's members (a group's picture) and the agent's avatar value (a private chat's).
     property var members: []
     property var agentAvatar: null
+    // This device's saved costume for the user ({ v, base }) or null.
+    property var selfCostumeEntry: null
     property string agentName
 
     signal back
@@ -63,6 +65,7 @@ Rectangle {
             visible: !root.isPrivate
             size: 38
             members: root.members
+            selfCostumeEntry: root.selfCostumeEntry
         }
         ChatList.Avatar {
             objectName: "chatHeaderAgentAvatar"

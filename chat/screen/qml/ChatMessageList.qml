@@ -25,6 +25,9 @@ Item {
     property string agentName
     // The island's agent avatar value, for agent rows that carry none.
     property var agentAvatar: null
+    // The island of the chat ("" when unknown): the agent's and the user's rows show the costume
+    // saved on this device until the service shows it.
+    property string spaceNo
     // The names mentions are highlighted by.
     property var mentionLabels: []
     property string conversationId
@@ -57,6 +60,16 @@ Item {
     signal retryRequested(string clientMessageId)
     signal cardAction(var resolved, var item)
     signal dragStarted
+
+    // What a row's avatar shows: the agent's rows without an avatar take the island's agent.
+    function rowAvatar(role: string, avatar: var): var {
+        if (role === "ai")
+            return avatar ? ChatList.AvatarRules.costumeAvatar(root.spaceNo, "ai", avatar,
+                                                               ChatList.AvatarRules.costumeRevision) : root.agentAvatar;
+        if (role === "me")
+            return ChatList.AvatarRules.costumeAvatar(root.spaceNo, "me", avatar, ChatList.AvatarRules.costumeRevision);
+        return avatar;
+    }
 
     function olderPageFailed() {
         root.loadMoreLatched = true;
@@ -318,7 +331,7 @@ Item {
                     // (A reused delegate may see its next row before its next kind.)
                     role: entry.row.role ?? "them"
                     name: entry.row.name ?? ""
-                    avatar: entry.row.role === "ai" && !entry.row.avatar ? root.agentAvatar : (entry.row.avatar ?? null)
+                    avatar: root.rowAvatar(entry.row.role ?? "them", entry.row.avatar ?? null)
                     failed: !!entry.row.failed
                     canRetry: !!entry.row.failed
                     text: entry.row.text ?? ""
@@ -351,7 +364,7 @@ Item {
                     quotedMessage: entry.row.quotedMessage ?? null
                     selected: entry.row.id === root.selectedId
                     avatarDelegate: chatAvatar
-                    resolveAvatar: key => typeof key === "string" ? ChatList.AvatarRules.resolveAvatarSource(key) : ""
+                    resolveAvatar: key => typeof key === "string" ? ChatList.AvatarRules.avatarPictureSource(key) : ""
                     onLongPress: anchor => root.menuRequested(entry.row, anchor)
                     onAction: (resolved, item) => root.cardAction(resolved, item)
                 }

@@ -8,6 +8,7 @@ import Kelo.Messaging
 import Kelo.ChatSession
 import Kelo.ChatMessages
 import Kelo.ChatScreen
+import Kelo.ChatList as ChatList
 
 // One conversation: an island's group chat or the user's private chat with Rova. The route gives
 // the conversation id; "/chat/dm/..." routes (or params.kind "dm") are private chats.
@@ -34,7 +35,13 @@ FocusScope {
                 return people[i];
         return null;
     }
-    readonly property string agentAvatar: root.agent && root.agent.avatar ? root.agent.avatar : island.agentAvatar
+    // The agent as currently dressed: a costume saved on this device wins until the service shows it.
+    readonly property string agentAvatar: {
+        const server = root.agent && root.agent.avatar ? root.agent.avatar : island.agentAvatar;
+        const shown = ChatList.AvatarRules.costumeAvatar(island.spaceNo, "ai", server !== "" ? server : null,
+                                                         ChatList.AvatarRules.costumeRevision);
+        return shown ?? "";
+    }
     property string composerText
     property var previewImage: null
     readonly property string inviteCode: invite.code
@@ -260,6 +267,7 @@ FocusScope {
         wsStatus: chat.wsStatus
         members: island.found && island.members.length > 0 ? island.members : chat.participants
         agentAvatar: root.agentAvatar !== "" ? root.agentAvatar : null
+        selfCostumeEntry: ChatList.AvatarRules.costumeEntry(island.spaceNo, "me", ChatList.AvatarRules.costumeRevision)
         agentName: root.agent && root.agent.displayName ? root.agent.displayName : I18n.t("chat.aiName")
         onBack: Router.back()
         onOpenSettings: Router.push((root.isPrivate ? "/dm/" : "/group/") + root.conversationId)
@@ -399,6 +407,7 @@ FocusScope {
             agentAvatarSource: root.agentAvatar.indexOf("://") > 0 ? root.agentAvatar : ""
             agentName: root.agent && root.agent.displayName ? root.agent.displayName : I18n.t("chat.aiName")
             agentAvatar: root.agentAvatar !== "" ? root.agentAvatar : null
+            spaceNo: island.spaceNo
             mentionLabels: session.mentionLabels
             conversationId: root.conversationId
             selectedId: session.actionTarget ? session.actionTarget.messageId : ""
