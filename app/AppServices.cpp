@@ -1,6 +1,8 @@
 #include "AppServices.h"
 
 #include "ChatUiServices.h"
+#include "CostumeServices.h"
+#include "ManageServices.h"
 #include "MessagingServices.h"
 #include "OnboardingWiring.h"
 #include "chat/ui/AlertDialogStore.h"
@@ -92,6 +94,12 @@ void registerScreens(frame::ScreenRegistry &screens)
     screens.registerScreen(
         QStringLiteral("SpaceScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Zizu/SpaceScreen.qml")));
     screens.registerScreen(QStringLiteral("ZizuScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Zizu/ZizuScreen.qml")));
+    screens.registerScreen(QStringLiteral("GroupManageScreen"),
+        QUrl(QStringLiteral("qrc:/qt/qml/Kelo/ChatManage/qml/GroupManageScreen.qml")));
+    screens.registerScreen(
+        QStringLiteral("DmManageScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/ChatManage/qml/DmManageScreen.qml")));
+    screens.registerScreen(QStringLiteral("CostumeEditorScreen"),
+        QUrl(QStringLiteral("qrc:/qt/qml/Kelo/CostumeEditor/qml/CostumeEditorScreen.qml")));
 }
 
 // Members in construction order; each may use the ones above it.
@@ -135,6 +143,10 @@ struct AppServices::Parts {
         , login(loginOptions())
         , chatUi({messaging.conversations(), messaging.drafts(), i18n, analytics, http,
               [this](const QString &href) { router.push(href); }, options.openUrl})
+        , costumes({storage, messaging.conversations(), http, [this] { return currentUserNo(authStore); },
+              CostumeServices::defaultCacheFolder()})
+        , manage({http, messaging.conversations(), messaging.groupCount(),
+              [this]() -> QCoro::Task<> { co_await authStore.refreshSpaces(); }, {}})
         , toasts(nullptr)
         , alerts(nullptr)
         , inviteShare({&i18n, &toasts, ui::InviteShare::desktopFacilities()})
@@ -296,6 +308,8 @@ struct AppServices::Parts {
     frame::LegalLinks legal;
     frame::PhoneLoginServices login;
     ChatUiServices chatUi;
+    CostumeServices costumes;
+    ManageServices manage;
     ui::ToastStore toasts;
     ui::AlertDialogStore alerts;
     ui::InviteShare inviteShare;
@@ -371,6 +385,8 @@ void AppServices::provideTo(QQmlEngine &engine)
     provideQmlSingleton(engine, &p.zizu);
     p.messaging.provideTo(engine);
     p.chatUi.provideTo(engine);
+    p.costumes.provideTo(engine);
+    p.manage.provideTo(engine);
 }
 
 void AppServices::start()

@@ -53,7 +53,7 @@ struct Fixture {
     int fetches = 0;
     GroupCountStore groupCount {[this]() -> QCoro::Task<GroupList> {
                                     ++fetches;
-                                    co_return served;
+                                    co_return GroupList(served); // a copy: the list is served again
                                 },
         session};
     ConversationsStore conversations {groupCount, session};
@@ -75,6 +75,7 @@ struct Fixture {
             asked << "rename " + id + " " + name;
             if (failRequests)
                 co_await fail();
+            served[0].displayName = name + " (kept)";
             co_return name + " (kept)";
         };
         o.updateNickname = [this](QString space, QString nickname) -> QCoro::Task<> {
@@ -112,8 +113,8 @@ struct Fixture {
     // Loads the served list into the store and opens the screen on `id`.
     void open(const QString &id, const QString &mode = QStringLiteral("group"))
     {
-        conversations.startLoad();
-        QTRY_COMPARE(conversations.status(), QStringLiteral("ready"));
+        conversations.startSyncLatest();
+        QTRY_COMPARE(conversations.groups().size(), served.size());
         controller.setMode(mode);
         controller.setServices(&services);
         controller.setConversationId(id);

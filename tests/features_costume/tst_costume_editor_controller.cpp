@@ -154,7 +154,7 @@ private slots:
         else
             QCOMPARE(editor->value(), expected);
         // Where it started is remembered (or kept) for the next visit.
-        if (!initial.isEmpty() || expected == u"preset")
+        if (isCostumeValue(initial) || expected == u"preset")
             QCOMPARE(f.local.loadEditorInitial("S1", "ai"), std::optional<QString>(editor->value()));
     }
 
@@ -223,7 +223,8 @@ private slots:
         QVERIFY(entry);
         QCOMPARE(entry->v, kBeret);
         QCOMPARE(entry->base, std::optional<QString>(kServerAvatar));
-        QCOMPARE(f.storeAgentAvatar(), kBeret);
+        // The service here still shows the old avatar: the saved costume shows until it catches up.
+        QCOMPARE(f.local.avatarFor("S1", "ai", f.storeAgentAvatar()), std::optional<QString>(kBeret));
         QVERIFY(!editor->saving());
     }
 
