@@ -146,7 +146,8 @@ struct AppServices::Parts {
         , costumes({storage, messaging.conversations(), http, [this] { return currentUserNo(authStore); },
               CostumeServices::defaultCacheFolder()})
         , manage({http, messaging.conversations(), messaging.groupCount(),
-              [this]() -> QCoro::Task<> { co_await authStore.refreshSpaces(); }, {}})
+              [this]() -> QCoro::Task<> { co_await authStore.refreshSpaces(); },
+              [this](const QString &code) { inviteShare.share(code); }})
         , toasts(nullptr)
         , alerts(nullptr)
         , inviteShare({&i18n, &toasts, ui::InviteShare::desktopFacilities()})

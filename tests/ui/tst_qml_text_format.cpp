@@ -12,6 +12,7 @@ namespace {
 // Files whose markup Texts build their text from escaped pieces (MessageRules.escapeText, the
 // Markdown renderer, escaped dictionary texts). A new file on this list needs the same care.
 const QStringList kMarkupAllowed = {
+    QStringLiteral("chat/manage/qml/DmCreateConfirmSheet.qml"),
     QStringLiteral("chat/messages/qml/MarkdownBlocks.qml"),
     QStringLiteral("chat/messages/qml/MarkdownTable.qml"),
     QStringLiteral("chat/messages/qml/MentionText.qml"),

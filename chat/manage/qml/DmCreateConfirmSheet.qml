@@ -25,6 +25,7 @@ BottomSheet {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "dmCreateTitle"
         width: parent.width
         horizontalAlignment: Text.AlignHCenter

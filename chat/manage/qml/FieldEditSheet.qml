@@ -54,6 +54,7 @@ BottomSheet {
         height: 40
 
         Text {
+            textFormat: Text.PlainText
             objectName: "fieldSheetTitle"
             anchors.centerIn: parent
             text: root.title
@@ -77,6 +78,7 @@ BottomSheet {
         }
     }
     Text {
+        textFormat: Text.PlainText
         visible: root.hint !== ""
         width: parent.width
         bottomPadding: Theme.space.s3
@@ -108,6 +110,7 @@ BottomSheet {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "fieldSheetError"
         visible: root.fieldState.tooLong || root.failed
         width: parent.width

@@ -315,6 +315,7 @@ FocusScope {
                 onPress: root.confirmLeave()
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "leaveNote"
                 width: body.width
                 horizontalAlignment: Text.AlignHCenter

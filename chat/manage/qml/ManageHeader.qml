@@ -32,6 +32,7 @@ Item {
         spacing: Theme.space.s2
 
         Text {
+            textFormat: Text.PlainText
             objectName: "manageTitle"
             anchors.verticalCenter: parent.verticalCenter
             text: root.title
@@ -49,6 +50,7 @@ Item {
             color: Theme.palette.honey.s100
 
             Text {
+                textFormat: Text.PlainText
                 id: pillText
 
                 anchors.centerIn: parent

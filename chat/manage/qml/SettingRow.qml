@@ -25,6 +25,7 @@ PressableScale {
         border.color: Theme.focusRing.borderColor
     }
     Text {
+        textFormat: Text.PlainText
         id: labelText
 
         anchors.left: parent.left

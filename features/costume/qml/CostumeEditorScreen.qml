@@ -70,6 +70,7 @@ FocusScope {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "costumeTitle"
             anchors.centerIn: parent
             text: root.target === "me" ? I18n.t("costume.titleMe") : I18n.t("costume.titleAi")
@@ -110,6 +111,7 @@ FocusScope {
                     color: Theme.color.accentText
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: randomPill.text
                     font.pixelSize: Theme.fontSize.sm
@@ -121,6 +123,7 @@ FocusScope {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "costumeMissingIsland"
         visible: editor.missingIsland
         anchors.centerIn: parent

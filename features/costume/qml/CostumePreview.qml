@@ -20,6 +20,7 @@ Column {
         spacing: Theme.space.s4
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "✦"
             font.pixelSize: Theme.fontSize.xl
@@ -31,6 +32,7 @@ Column {
             value: root.editor.value
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "✦"
             font.pixelSize: Theme.fontSize.xl
@@ -45,6 +47,7 @@ Column {
         spacing: Theme.space.s2
 
         Text {
+            textFormat: Text.PlainText
             visible: root.editor.worn.length === 0
             anchors.verticalCenter: parent.verticalCenter
             text: I18n.t("costume.current") + " —"

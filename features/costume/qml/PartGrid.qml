@@ -64,6 +64,7 @@ Item {
                                                    : (part.selected ? Theme.color.accent : Theme.color.borderSubtle)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: part.modelData === ""
                     anchors.centerIn: parent
                     text: "⊘"

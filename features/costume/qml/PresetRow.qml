@@ -15,6 +15,7 @@ Item {
     implicitHeight: title.implicitHeight + Theme.space.s2 + row.height
 
     Text {
+        textFormat: Text.PlainText
         id: title
 
         x: Theme.space.s4
@@ -97,6 +98,7 @@ Item {
                             value: chip.modelData.value
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: 66
                             horizontalAlignment: Text.AlignHCenter
                             elide: Text.ElideRight

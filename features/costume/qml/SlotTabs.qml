@@ -81,6 +81,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.top: circle.bottom
                         anchors.topMargin: 4
                         anchors.horizontalCenter: parent.horizontalCenter
