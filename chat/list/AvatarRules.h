@@ -35,7 +35,8 @@ public:
         std::function<std::optional<CostumeEntry>(const QString &spaceNo, const QString &target)> costumeEntry;
     };
 
-    explicit AvatarRules(QObject *parent = nullptr);
+    // No default: Qt 6.4 builds a default-constructible QML singleton itself and skips create().
+    explicit AvatarRules(QObject *parent);
     AvatarRules(Options options, QObject *parent = nullptr);
     static AvatarRules *create(QQmlEngine *qmlEngine, QJSEngine *engine);
 

@@ -49,7 +49,8 @@ public:
         QUrl giftsCardUrl;
     };
 
-    explicit IslandManageServices(QObject *parent = nullptr);
+    // No default: Qt 6.4 builds a default-constructible QML singleton itself and skips create().
+    explicit IslandManageServices(QObject *parent);
     IslandManageServices(Options options, QObject *parent = nullptr);
     static IslandManageServices *create(QQmlEngine *qml, QJSEngine *js);
 

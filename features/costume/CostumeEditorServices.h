@@ -36,7 +36,8 @@ public:
         messaging::ConversationsStore *conversations = nullptr;
     };
 
-    explicit CostumeEditorServices(QObject *parent = nullptr);
+    // No default: Qt 6.4 builds a default-constructible QML singleton itself and skips create().
+    explicit CostumeEditorServices(QObject *parent);
     CostumeEditorServices(Options options, QObject *parent = nullptr);
     static CostumeEditorServices *create(QQmlEngine *qml, QJSEngine *js);
 

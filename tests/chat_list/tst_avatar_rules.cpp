@@ -452,7 +452,7 @@ private slots:
     void qmlFacingForms()
     {
         // What QML hands over: lists of maps with nulls, and null for absent values.
-        AvatarRules rules;
+        AvatarRules rules(nullptr);
         const QVariantList members {
             QVariantMap {{"participantType", "USER"}, {"avatar", "preset:7-1"}},
             QVariantMap {{"participantType", "USER"}, {"avatar", QVariant()}},

@@ -6,6 +6,7 @@
 #include "app/AppServices.h"
 #include "assets/CostumeCatalog.h"
 #include "chat/costume/CostumeCodec.h"
+#include "core/i18n/I18n.h"
 #include "core/spaces/IslandApi.h"
 #include "frame/Router.h"
 #include "tests/chat_session/ChatTestSupport.h"
@@ -14,6 +15,10 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -29,6 +34,8 @@ QString pressAccessibly(QQuickItem *item)
 {
     if (item == nullptr)
         return QStringLiteral("no such item");
+    if (!item->isEnabled())
+        return QStringLiteral("%1 is disabled").arg(item->objectName());
     QAccessibleInterface *control = QAccessible::queryAccessibleInterface(item);
     if (control == nullptr || control->actionInterface() == nullptr)
         return QStringLiteral("%1 offers no accessible actions").arg(item->objectName());
@@ -66,8 +73,10 @@ QVariantMap avatarPlanIn(QQuickItem *holder)
 class TstE2eCostume : public QObject {
     Q_OBJECT
 
-    testing::DevServerProcess m_server {{true, 200, QStringLiteral("246810"), {}, {}}};
+    testing::DevServerProcess m_server {
+        {true, 200, QStringLiteral("246810"), {}, {QStringLiteral("--test-clock-control")}}};
     chat_test::User m_jun;
+    chat_test::User m_mika; // the app's user, signed in beside the app for what the test does itself
     QString m_group;
     QString m_direct;
     QString m_spaceNo;
@@ -89,18 +98,33 @@ class TstE2eCostume : public QObject {
         return {};
     }
 
+    bool advanceServerClock(qint64 ms)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(m_server.baseUrl().resolved(QUrl(QStringLiteral("/api/test/clock/advance"))));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(
+            network.post(request, QJsonDocument(QJsonObject {{QStringLiteral("ms"), ms}}).toJson()));
+        return QTest::qWaitFor([&] { return reply->isFinished(); }, kNetwork)
+            && reply->error() == QNetworkReply::NoError;
+    }
+
     QString openGroupSettings()
     {
         e2e::AppHarness &app = *m_app;
         app.services().router().resetStackToList(QStringLiteral("/"));
         QQuickItem *groupRow = app.waitVisible(QStringLiteral("groupRow"), kNetwork);
         if (QString error = pressAccessibly(groupRow); !error.isEmpty())
-            return error;
+            return QStringLiteral("the island's row: ") + error;
         if (QString error = pressAccessibly(app.waitVisible(QStringLiteral("chatSettings"), kNetwork));
-            !error.isEmpty())
-            return error;
-        if (app.waitVisible(QStringLiteral("membersCard"), kNetwork) == nullptr)
-            return QStringLiteral("the group settings did not open:\n") + app.dumpTree();
+            !error.isEmpty()) {
+            qWarning().noquote() << app.dumpTree();
+            return QStringLiteral("the chat's settings button: ") + error;
+        }
+        if (app.waitVisible(QStringLiteral("membersCard"), kNetwork) == nullptr) {
+            qWarning().noquote() << app.dumpTree();
+            return QStringLiteral("the group settings did not open");
+        }
         return {};
     }
 
@@ -116,6 +140,11 @@ private slots:
         m_spaceNo = islandForPartner().spaceNo.value_or(QString());
         QVERIFY(!m_spaceNo.isEmpty());
 
+        // A number gets one code per 30 s: sign the test's own client in first, then move the
+        // service's clock past that pause for the app's sign-in.
+        m_mika = chat_test::signIn(m_server, m_server.demoPhoneNumbers().at(0));
+        QVERIFY(advanceServerClock(31 * 1000));
+
         m_app = std::make_unique<e2e::AppHarness>();
         QCOMPARE(m_app->start(m_server.baseUrl(), m_server.wsUrl()), QString());
         QCOMPARE(m_app->signIn(m_server.demoPhoneNumbers().at(0), m_server.otp()), QString());
@@ -129,8 +158,11 @@ private slots:
         QCOMPARE(openGroupSettings(), QString());
         QVERIFY(!app.saveScreenshot(QStringLiteral("group-settings")).isEmpty());
 
-        // The octopus cell opens the editor for the agent.
-        QCOMPARE(pressAccessibly(app.visible(QStringLiteral("agentCell"))), QString());
+        // The octopus cell opens the editor for the agent once the island is known.
+        QQuickItem *agentCell = app.visible(QStringLiteral("agentCell"));
+        QVERIFY(agentCell != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(agentCell->isEnabled(), kNetwork);
+        QCOMPARE(pressAccessibly(agentCell), QString());
         QTRY_VERIFY_WITH_TIMEOUT(app.services().router().currentPath() == u"/costume", 5000);
         QVERIFY2(app.waitVisible(QStringLiteral("costumeSave"), 5000) != nullptr, qPrintable(app.dumpTree()));
 
@@ -203,7 +235,8 @@ private slots:
         app.typeText(QStringLiteral("Tide Pool Hideaway 21"));
         QQuickItem *error = app.waitVisible(QStringLiteral("fieldSheetError"));
         QVERIFY(error != nullptr);
-        QCOMPARE(error->property("text").toString(), QStringLiteral("Up to 20 characters"));
+        QCOMPARE(error->property("text").toString(),
+            app.services().i18n().t(QStringLiteral("group.nameTooLong"), {{QStringLiteral("count"), 20}}));
         QVERIFY(!save->isEnabled());
         QVERIFY(!app.saveScreenshot(QStringLiteral("group-name-sheet-too-long")).isEmpty());
 
@@ -230,9 +263,8 @@ private slots:
     {
         e2e::AppHarness &app = *m_app;
         const QString myCostume = chat::encodeCostume(chat::presetCostume(assets::COSTUME_PRESETS[0]));
-        chat_test::User mika = chat_test::signIn(m_server, m_server.demoPhoneNumbers().at(0));
         spaces::ProfileInput dressed {std::nullopt, myCostume};
-        kelo::waitFor(spaces::callKeloUpdateMyProfile(*mika.http, m_spaceNo, dressed));
+        kelo::waitFor(spaces::callKeloUpdateMyProfile(*m_mika.http, m_spaceNo, dressed));
 
         QCOMPARE(openGroupSettings(), QString());
         QCOMPARE(pressAccessibly(app.visible(QStringLiteral("nicknameRow"))), QString());
