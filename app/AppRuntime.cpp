@@ -8,6 +8,8 @@
 #include "shell/AppManifest.h"
 #include "shell/FontRegistry.h"
 #include "shell/QmlUrlInterceptor.h"
+#include "shell/RenderBackend.h"
+#include "shell/ShellLogging.h"
 #include "shell/ShellServices.h"
 #include "shell/SingleInstance.h"
 #include "shell/services/Notifier.h"
@@ -18,6 +20,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -73,6 +76,14 @@ void exitAfterFirstFrame(QQmlApplicationEngine &engine)
         Qt::SingleShotConnection);
 }
 
+// Decided before the first window exists; Qt reads the graphics API once, when it creates one.
+void applySceneBackend(const shell::RenderChoice &choice)
+{
+    if (choice.backend == shell::SceneBackend::Software) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+}
+
 } // namespace
 
 QUrl rootUrl()
@@ -118,6 +129,13 @@ int runKelo(int argc, char *argv[])
             return 0;
         }
     }
+    const shell::RenderEnvironment renderEnvironment = shell::readRenderEnvironment(argc, argv);
+    if (const QString problem = shell::renderOptionProblem(renderEnvironment); !problem.isEmpty()) {
+        std::fprintf(stderr, "Kelo: %s\n", qPrintable(problem));
+        return 2;
+    }
+    const shell::RenderChoice renderChoice = shell::chooseSceneBackend(renderEnvironment);
+    applySceneBackend(renderChoice);
     // Voice messages are AAC in MPEG-4: on Linux only Qt's FFmpeg media backend encodes that (the
     // GStreamer one offers no AAC encoder), so it is the default unless the environment names one.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
@@ -129,6 +147,9 @@ int runKelo(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(shell::AppManifest::identifier());
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/kelo/assets/icons/32x32.png")));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    qCInfo(lcShell) << "scene graph:"
+                    << (renderChoice.backend == shell::SceneBackend::Software ? "software" : "default") << "-"
+                    << renderChoice.reason;
 
     shell::SingleInstance instance(shell::SingleInstance::serverNameFor(shell::AppManifest::identifier()));
     if (!instance.claim(QGuiApplication::arguments().mid(1))) {

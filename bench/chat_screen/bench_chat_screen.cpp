@@ -308,6 +308,57 @@ Opened openScreen(QQuickView &view)
     return opened;
 }
 
+struct Scrolled {
+    QList<double> frames;
+    int missed = 0;
+    double totalMs = 0;
+};
+
+// Scrolls from the newest message (the bottom) to the oldest in fixed steps, one frame each.
+Scrolled scrollToOldest(QQuickWindow &window, QQuickItem *list, double step)
+{
+    Scrolled scrolled;
+    QElapsedTimer total;
+    total.start();
+    for (int guard = 0; guard < 100000; ++guard) {
+        const double origin = list->property("originY").toDouble();
+        const double y = list->property("contentY").toDouble();
+        if (y <= origin + 0.5) {
+            break;
+        }
+        QElapsedTimer frame;
+        frame.start();
+        list->setProperty("contentY", std::max(origin, y - step));
+        if (const auto at = nextFrame(window, frame)) {
+            scrolled.frames.append(*at);
+        } else {
+            ++scrolled.missed;
+        }
+    }
+    scrolled.totalMs = double(total.nsecsElapsed()) / 1e6;
+    return scrolled;
+}
+
+// A ListView of wrapped plain texts, positioned at its end like the chat; the list, or null.
+QQuickItem *openReference(QQuickView &view, const QStringList &texts)
+{
+    view.setInitialProperties({{QStringLiteral("texts"), texts}});
+    view.setSource(QUrl(QStringLiteral("qrc:/bench/ReferenceList.qml")));
+    view.show();
+    QQuickItem *list = view.rootObject();
+    if (list == nullptr) {
+        for (const auto &error : view.errors()) {
+            std::fprintf(stderr, "  %s\n", qPrintable(error.toString()));
+        }
+        return nullptr;
+    }
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000 && !nextFrame(view, waited)) { }
+    return list;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -354,29 +405,9 @@ int main(int argc, char **argv)
     }
     QQuickItem *list = findItem(view.rootObject(), QStringLiteral("chatList"));
 
-    // Scroll from the newest message (the bottom) to the oldest in fixed steps, one frame each.
-    QList<double> frames;
-    int missed = 0;
     const int rows = list->property("count").toInt();
-    QElapsedTimer total;
-    total.start();
-    for (int guard = 0; guard < 100000; ++guard) {
-        const double origin = list->property("originY").toDouble();
-        const double y = list->property("contentY").toDouble();
-        if (y <= origin + 0.5) {
-            break;
-        }
-        QElapsedTimer frame;
-        frame.start();
-        list->setProperty("contentY", std::max(origin, y - step));
-        if (const auto at = nextFrame(view, frame)) {
-            frames.append(*at);
-        } else {
-            ++missed;
-        }
-    }
-    const double scrollMs = double(total.nsecsElapsed()) / 1e6;
-    const Summary s = summarize(frames);
+    const Scrolled scrolled = scrollToOldest(view, list, step);
+    const Summary s = summarize(scrolled.frames);
 
     // The same chat opened again in a new window: what the program's first start up (fonts, the
     // graphics context, the first QML types) no longer adds.
@@ -387,6 +418,20 @@ int main(int argc, char **argv)
     again.setResizeMode(QQuickView::SizeRootObjectToView);
     again.resize(480, 760);
     const Opened reopened = openScreen(again);
+    again.close();
+
+    // The reference: a plain ListView of the same texts under the same renderer.
+    QStringList texts;
+    texts.reserve(count);
+    for (int seq = 1; seq <= count; ++seq) {
+        texts.append(message(seq).displayPayload.value(QStringLiteral("text")).toString());
+    }
+    QQuickView plain;
+    plain.setResizeMode(QQuickView::SizeRootObjectToView);
+    plain.resize(480, 760);
+    QQuickItem *plainList = openReference(plain, texts);
+    const Scrolled plainScrolled = plainList != nullptr ? scrollToOldest(plain, plainList, step) : Scrolled {};
+    const Summary r = summarize(plainScrolled.frames);
 
     std::printf("chat screen, %d messages in the cache (%d list rows), window %dx%d, %s\n", count, rows, view.width(),
         view.height(), qPrintable(QGuiApplication::platformName()));
@@ -398,7 +443,11 @@ int main(int argc, char **argv)
         reopened.firstFrameMs, reopened.listShownMs);
     std::printf("  scrolled newest to oldest in %lld frames of %.0f points (%.1f s): median %.2f ms, p95 %.2f ms, "
                 "max %.2f ms%s\n",
-        qsizetype(frames.size()), step, scrollMs / 1000, s.median, s.p95, s.max,
-        missed > 0 ? qPrintable(QStringLiteral(", %1 steps without a frame").arg(missed)) : "");
-    return frames.isEmpty() ? 1 : 0;
+        qsizetype(scrolled.frames.size()), step, scrolled.totalMs / 1000, s.median, s.p95, s.max,
+        scrolled.missed > 0 ? qPrintable(QStringLiteral(", %1 steps without a frame").arg(scrolled.missed)) : "");
+    std::printf("  reference, a plain ListView of the same texts: %lld frames (%.1f s): median %.2f ms, p95 %.2f ms, "
+                "max %.2f ms; p95 ratio %.2fx\n",
+        qsizetype(plainScrolled.frames.size()), plainScrolled.totalMs / 1000, r.median, r.p95, r.max,
+        r.p95 > 0 ? s.p95 / r.p95 : 0.0);
+    return scrolled.frames.isEmpty() ? 1 : 0;
 }
