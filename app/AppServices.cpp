@@ -32,6 +32,7 @@
 #include "features/zizu/SpaceZizuController.h"
 #include "frame/AiConsentProvider.h"
 #include "frame/ConsentStore.h"
+#include "frame/DesktopLayout.h"
 #include "frame/LaunchStore.h"
 #include "frame/LegalLinks.h"
 #include "frame/PhoneLoginController.h"
@@ -40,6 +41,7 @@
 #include "frame/RouteGuard.h"
 #include "frame/Router.h"
 #include "frame/ScreenRegistry.h"
+#include "frame/WindowPlacement.h"
 #include "messaging/GroupCountStore.h"
 #include "messaging/Identity.h"
 #include "messaging/upload/AttachmentUploader.h"
@@ -142,7 +144,13 @@ struct AppServices::Parts {
         , legal(frame::getMarketRegion(), options.openUrl)
         , login(loginOptions())
         , chatUi({messaging.conversations(), messaging.drafts(), i18n, analytics, http,
-              [this](const QString &href) { router.push(href); }, options.openUrl})
+              [this](const QString &href) { router.push(href); }, options.openUrl, [this] { return router.chatHref(); },
+              [this](const QString &href) {
+                  // Moving between chats is for the Messages tab, not from over another tab.
+                  if (router.routes().value(0) == QLatin1String("(main)/index")) {
+                      router.switchChat(href);
+                  }
+              }})
         , costumes({storage, messaging.conversations(), http, [this] { return currentUserNo(authStore); },
               CostumeServices::defaultCacheFolder()})
         , manage({http, messaging.conversations(), messaging.groupCount(),
@@ -298,6 +306,7 @@ struct AppServices::Parts {
     i18n::I18n i18n;
     MessagingServices messaging;
     frame::Router router;
+    frame::WindowMemory windowMemory {storage};
     frame::ScreenRegistry screens;
     frame::ConsentStore consent;
     frame::PostConsentBootstrap postConsent;
@@ -351,6 +360,17 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent)
         p.rootLayout.setIslandCountState(count.has_value(), groups.error());
         p.onboarding.notifyGroupCountChanged();
     });
+    const auto markOpenChat = [&p] {
+        // The chat shown beside the list, marked in the list.
+        const auto &entries = p.router.stack()->entries();
+        const bool beside = p.router.besideList() && entries.size() > 1
+            && frame::desktop_layout::stackSplits(p.router.routes())
+            && frame::desktop_layout::isChatRoute(entries.at(1).match.route);
+        p.chatUi.setOpenChatId(
+            beside ? entries.at(1).match.params.value(QStringLiteral("conversationId")).toString() : QString());
+    };
+    connect(&p.router, &frame::Router::changed, this, markOpenChat);
+    connect(&p.router, &frame::Router::besideListChanged, this, markOpenChat);
     connect(&p.messaging, &MessagingServices::openChatRequested, this, [this](const QString &href) {
         m->router.show(href); // a chat that is open already comes back rather than opening twice
         emit raiseRequested();
@@ -370,6 +390,7 @@ void AppServices::provideTo(QQmlEngine &engine)
     provideQmlSingleton(engine, &p.environment);
     provideQmlSingleton(engine, &p.authStore);
     provideQmlSingleton(engine, &p.router);
+    provideQmlSingleton(engine, &p.windowMemory);
     provideQmlSingleton(engine, &p.consent);
     provideQmlSingleton(engine, &p.launch);
     provideQmlSingleton(engine, &p.aiConsent);
@@ -410,6 +431,10 @@ MessagingServices &AppServices::messaging()
 frame::Router &AppServices::router()
 {
     return m->router;
+}
+frame::WindowMemory &AppServices::windowMemory()
+{
+    return m->windowMemory;
 }
 session::AuthStore &AppServices::authStore()
 {

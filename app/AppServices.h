@@ -33,6 +33,7 @@ class DesktopShellPort;
 }
 namespace kelo::frame {
 class Router;
+class WindowMemory;
 class ScreenRegistry;
 class RootLayoutController;
 } // namespace kelo::frame
@@ -87,6 +88,7 @@ public:
     void openLinks(const QStringList &arguments);
 
     frame::Router &router();
+    frame::WindowMemory &windowMemory();
     session::AuthStore &authStore();
     frame::RootLayoutController &rootLayout();
     core::Analytics &analytics();

@@ -47,6 +47,8 @@ struct ChatUiServices::Parts {
         o.drafts = &drafts;
         o.analytics = &deps.analytics;
         o.navigate = std::move(deps.navigate);
+        o.openChatHref = std::move(deps.openChatHref);
+        o.switchChat = std::move(deps.switchChat);
         return o;
     }
 
@@ -70,6 +72,11 @@ void ChatUiServices::provideTo(QQmlEngine &engine)
     provideQmlSingleton(engine, &m->cards);
     provideQmlSingleton(engine, &m->links);
     provideQmlSingleton(engine, &m->islands);
+}
+
+void ChatUiServices::setOpenChatId(const QString &conversationId)
+{
+    m->list.setOpenChatId(conversationId);
 }
 
 } // namespace kelo::app

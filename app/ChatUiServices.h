@@ -35,6 +35,9 @@ public:
         std::function<void(const QString &href)> navigate;
         // Opens an address in the system's handler; may throw. Empty: links in messages do nothing.
         std::function<void(const QString &address)> openUrl;
+        // The open chat's address, and the move to another chat (the list's Alt+Up/Down).
+        std::function<QString()> openChatHref;
+        std::function<void(const QString &href)> switchChat;
     };
 
     // Every dependency must outlive this object.
@@ -44,6 +47,8 @@ public:
     ChatUiServices &operator=(const ChatUiServices &) = delete;
 
     void provideTo(QQmlEngine &engine);
+    // The chat shown beside the list, or "".
+    void setOpenChatId(const QString &conversationId);
 
 private:
     struct Parts;

@@ -1,6 +1,8 @@
 #include "Router.h"
 
 #include "frame/ExternalLinks.h"
+#include "frame/DesktopLayout.h"
+
 #include "shell/QmlSingleton.h"
 
 #include <QUrl>
@@ -131,6 +133,44 @@ QStringList Router::segments() const
     return m_stack.entries().last().match.segments;
 }
 
+QStringList Router::routes() const
+{
+    QStringList routes;
+    for (const RouteEntry &entry : m_stack.entries()) {
+        routes.append(entry.match.route);
+    }
+    return routes;
+}
+
+QString Router::chatHref() const
+{
+    const auto &entries = m_stack.entries();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (desktop_layout::isChatRoute(it->match.route)) {
+            return it->href;
+        }
+    }
+    return {};
+}
+
+void Router::switchChat(const QString &href)
+{
+    if (!m_besideList && desktop_layout::isChatRoute(currentRoute())) {
+        replace(href);
+        return;
+    }
+    push(href);
+}
+
+void Router::setBesideList(bool besideList)
+{
+    if (m_besideList == besideList) {
+        return;
+    }
+    m_besideList = besideList;
+    emit besideListChanged();
+}
+
 void Router::push(const QString &href)
 {
     pushEntry(resolve(href));
@@ -138,6 +178,14 @@ void Router::push(const QString &href)
 
 void Router::pushEntry(RouteEntry entry)
 {
+    if (m_besideList && desktop_layout::isChatRoute(entry.match.route) && desktop_layout::stackSplits(routes())) {
+        if (depth() > 1 && m_stack.entries().last().href == entry.href) {
+            return; // already the open chat
+        }
+        if (depth() > 1) {
+            m_stack.popEntries(depth() - 1);
+        }
+    }
     entry.key = m_nextKey++;
     m_stack.pushEntry(std::move(entry));
     emit changed();

@@ -56,6 +56,9 @@ class Router : public QObject {
     Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY changed)
     Q_PROPERTY(QVariantMap currentParams READ currentParams NOTIFY changed)
     Q_PROPERTY(QStringList segments READ segments NOTIFY changed)
+    Q_PROPERTY(QStringList routes READ routes NOTIFY changed)
+    Q_PROPERTY(QString chatHref READ chatHref NOTIFY changed)
+    Q_PROPERTY(bool besideList READ besideList WRITE setBesideList NOTIFY besideListChanged)
 
 public:
     // Starts with one entry: `initialHref` (the start page is "/").
@@ -70,6 +73,14 @@ public:
     QString currentRoute() const;
     QVariantMap currentParams() const;
     QStringList segments() const;
+    // The route of every screen on the stack, bottom first.
+    QStringList routes() const;
+    // Set by the window while the list and the chat show side by side: opening a chat then puts it
+    // in the place of the chat (and whatever was opened from it) beside the list.
+    bool besideList() const { return m_besideList; }
+    // The address of the chat nearest the top of the stack, or "".
+    QString chatHref() const;
+    void setBesideList(bool besideList);
 
     // Opens a screen over the current one.
     Q_INVOKABLE void push(const QString &href);
@@ -80,6 +91,9 @@ public:
     // Shows the screen of `href`: when that address is on the stack already, the screens above it
     // close; otherwise it is pushed. (A notification opening a chat that is open already.)
     Q_INVOKABLE void show(const QString &href);
+    // Moves to another chat: beside the list in its place, else in the place of the chat on top, else
+    // over the current screen.
+    Q_INVOKABLE void switchChat(const QString &href);
     // Closes the current screen; does nothing on the last one.
     Q_INVOKABLE void back();
     // Closes every screen over the first one, then replaces the current screen with `target`.
@@ -97,6 +111,7 @@ public:
 
 signals:
     void changed();
+    void besideListChanged();
 
 private:
     void pushEntry(RouteEntry entry);
@@ -106,6 +121,7 @@ private:
     RouteStackModel m_stack;
     QString m_inviteHost;
     int m_nextKey = 1;
+    bool m_besideList = false;
 };
 
 // QML's `Router` singleton, always the instance create() picks. It is registered through this

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/ServiceContract.h"
+#include "messaging/ConversationHelpers.h"
 #include "messaging/Push.h"
 #include "shell/QmlSingleton.h"
 
@@ -14,6 +15,18 @@ ConversationsStore::ConversationsStore(GroupCountStore &groupCount, SessionSourc
     , m_userNo(session.userNo())
 {
     QObject::connect(&m_session, &SessionSource::changed, this, &ConversationsStore::onSessionChanged);
+    // Whatever changed the rows, the total follows.
+    const auto recount = [this] {
+        const qint64 total = computeTotalUnread(m_groups);
+        if (total != m_totalUnread) {
+            m_totalUnread = total;
+            emit totalUnreadChanged();
+        }
+    };
+    QObject::connect(&m_model, &QAbstractItemModel::dataChanged, this, recount);
+    QObject::connect(&m_model, &QAbstractItemModel::rowsInserted, this, recount);
+    QObject::connect(&m_model, &QAbstractItemModel::rowsRemoved, this, recount);
+    QObject::connect(&m_model, &QAbstractItemModel::modelReset, this, recount);
 }
 
 ConversationsStore *ConversationsStore::create(QQmlEngine *, QJSEngine *js)

@@ -27,6 +27,8 @@ class ConversationsStore : public QObject {
     Q_PROPERTY(QString status READ status NOTIFY stateChanged)
     Q_PROPERTY(QVariant error READ errorForQml NOTIFY stateChanged) // text or null
     Q_PROPERTY(kelo::messaging::ConversationListModel *model READ model CONSTANT)
+    // Every chat's unread count together (groups and private chats), for the window's title.
+    Q_PROPERTY(qint64 totalUnread READ totalUnread NOTIFY totalUnreadChanged)
 
 public:
     // The group-count store and the session must outlive this store.
@@ -37,6 +39,7 @@ public:
     const QList<core::GroupSummary> &groups() const { return m_groups; }
     const std::optional<QString> &error() const { return m_error; }
     ConversationListModel *model() { return &m_model; }
+    qint64 totalUnread() const { return m_totalUnread; }
 
     // A "load" run: the cached list when there is one (the list screen and its retry button).
     QCoro::Task<> load();
@@ -56,6 +59,7 @@ public:
 
 signals:
     void stateChanged();
+    void totalUnreadChanged();
 
 private:
     enum class Mode { Load, Refresh, Silent };
@@ -71,6 +75,7 @@ private:
     QList<core::GroupSummary> m_groups;
     std::optional<QString> m_error;
     ConversationListModel m_model;
+    qint64 m_totalUnread = 0;
     QString m_userNo;
     quint64 m_generation = 0; // bumped by reset: runs started before write nothing
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

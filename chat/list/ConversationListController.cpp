@@ -4,6 +4,7 @@
 #include "chat/list/ConversationRows.h"
 #include "core/analytics/Analytics.h"
 #include "core/analytics/AnalyticsEvent.h"
+#include "frame/DesktopLayout.h"
 #include "messaging/ConversationsStore.h"
 #include "shell/Async.h"
 
@@ -67,7 +68,20 @@ void ConversationListController::connectServices()
         m_connections.append(
             connect(options.drafts, &DraftSource::draftsChanged, this, &ConversationListController::reloadDrafts));
     }
+    m_connections.append(connect(m_services, &ConversationListServices::openChatIdChanged, this,
+        &ConversationListController::rememberOpenChatPlace));
     reloadDrafts();
+}
+
+void ConversationListController::rememberOpenChatPlace()
+{
+    if (!m_services || !m_services->options().openChatHref) {
+        return;
+    }
+    const qsizetype at = chatOrder().indexOf(m_services->options().openChatHref());
+    if (at >= 0) {
+        m_lastChatIndex = int(at);
+    }
 }
 
 messaging::ConversationListModel *ConversationListController::model() const
@@ -181,6 +195,36 @@ void ConversationListController::openPrivate(const QString &conversationId)
     navigate(chatRoute(RowKind::Private, conversationId));
 }
 
+QStringList ConversationListController::chatOrder() const
+{
+    QStringList order;
+    if (!m_services) {
+        return order;
+    }
+    for (const core::GroupSummary &group : m_services->options().conversations->groups()) {
+        order.append(chatRoute(RowKind::Group, group.conversationId));
+        if (group.directAi) {
+            order.append(chatRoute(RowKind::Private, group.directAi->conversationId));
+        }
+    }
+    return order;
+}
+
+void ConversationListController::moveChat(int step)
+{
+    if (!m_services || !m_services->options().openChatHref || !m_services->options().switchChat) {
+        return;
+    }
+    const QStringList order = chatOrder();
+    const QString current = m_services->options().openChatHref();
+    const QString target = frame::desktop_layout::neighbourChat(order, current, m_lastChatIndex, step);
+    if (target.isEmpty()) {
+        return;
+    }
+    m_lastChatIndex = int(order.indexOf(target));
+    m_services->options().switchChat(target);
+}
+
 void ConversationListController::addIsland()
 {
     if (!m_services) {
@@ -234,6 +278,7 @@ QVariant ConversationListController::agentAvatar(const QVariant &members)
 
 void ConversationListController::onStoreChanged()
 {
+    rememberOpenChatPlace();
     emit stateChanged();
     if (!m_started || m_shownRecorded || !m_services) {
         return;

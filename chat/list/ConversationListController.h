@@ -58,6 +58,11 @@ public:
     Q_INVOKABLE void openPrivate(const QString &conversationId);
     // "Island": records the event and opens the island flow.
     Q_INVOKABLE void addIsland();
+    // Opens the chat after (step 1) or before (step -1) the open one in the list's order: each
+    // island's group, then its private chat. Nothing past either end.
+    Q_INVOKABLE void moveChat(int step);
+    // The list's chats in order, as addresses.
+    QStringList chatOrder() const;
     // A long press on the title: opens the debug tools when they are enabled; false otherwise.
     Q_INVOKABLE bool openDebug();
 
@@ -79,6 +84,7 @@ private:
     void connectServices();
     void onStoreChanged();
     void reloadDrafts();
+    void rememberOpenChatPlace();
     void track(const QString &name, const QJsonObject &props) const;
     void navigate(const QString &href) const;
 
@@ -88,6 +94,7 @@ private:
     bool m_started = false;
     bool m_shownRecorded = false;
     bool m_refreshRunning = false;
+    int m_lastChatIndex = -1; // where the open chat was in the order, for when it leaves the list
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

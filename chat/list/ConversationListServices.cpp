@@ -18,4 +18,13 @@ ConversationListServices *ConversationListServices::create(QQmlEngine *, QJSEngi
     return kelo::qmlSingletonFrom<ConversationListServices>(engine);
 }
 
+void ConversationListServices::setOpenChatId(const QString &conversationId)
+{
+    if (m_openChatId == conversationId) {
+        return;
+    }
+    m_openChatId = conversationId;
+    emit openChatIdChanged();
+}
+
 } // namespace kelo::chat

@@ -44,6 +44,8 @@ class ConversationListServices : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The chat shown beside the list (its conversation id), or "": that row is marked.
+    Q_PROPERTY(QString openChatId READ openChatId NOTIFY openChatIdChanged)
 
 public:
     struct Options {
@@ -52,6 +54,9 @@ public:
         DraftSource *drafts = nullptr; // none: no drafts shown
         core::Analytics *analytics = nullptr; // none: events are not recorded
         std::function<void(const QString &href)> navigate; // the router's push
+        // The open chat's address and the move to another chat (Alt+Up/Down); none: no moving.
+        std::function<QString()> openChatHref;
+        std::function<void(const QString &href)> switchChat;
         bool debugToolsEnabled = false; // a long press on the title opens "/debug"
     };
 
@@ -61,8 +66,15 @@ public:
 
     const Options &options() const { return m_options; }
 
+    QString openChatId() const { return m_openChatId; }
+    void setOpenChatId(const QString &conversationId);
+
+signals:
+    void openChatIdChanged();
+
 private:
     Options m_options;
+    QString m_openChatId;
 };
 
 } // namespace kelo::chat

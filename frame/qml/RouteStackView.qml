@@ -1,11 +1,28 @@
 import QtQuick
+import Kelo.Ui
+import Kelo.I18n
 import Kelo.Frame
 
-// The route stack: every screen on the router's stack stays alive; only the top one shows.
+// The route stack: every screen on the router's stack stays alive; only the top one shows. On a
+// window wide enough for both, the Messages tab stays on the left and the chat (and what opens from
+// it) shows beside it, with a splitter between them.
 FocusScope {
     id: root
 
+    readonly property bool wide: DesktopLayout.twoPanesFit(root.width)
+    readonly property bool split: root.wide && DesktopLayout.stackSplits(Router.routes)
+    readonly property int listWidth: DesktopLayout.listWidth(WindowMemory.listWidth > 0 ? WindowMemory.listWidth
+                                                                                        : DesktopLayout.listDefault,
+                                                             root.width)
+    readonly property int detailX: root.split ? root.listWidth + 1 : 0
+
     objectName: "routeStack"
+
+    Binding {
+        target: Router
+        property: "besideList"
+        value: root.wide
+    }
 
     // The delegate and the screens it loads read the entry and this view by id. Qt 6.4 cannot load a
     // bound component through a Loader, so this file is not "ComponentBehavior: Bound" and the
@@ -24,11 +41,14 @@ FocusScope {
             required property string href
 
             readonly property bool onTop: entry.index === Router.depth - 1
+            readonly property bool isList: root.split && entry.index === 0
 
-            width: root.width
+            objectName: entry.isList ? "listPane" : (root.split && entry.onTop ? "detailPane" : "")
+            x: entry.isList ? 0 : root.detailX
+            width: entry.isList ? root.listWidth : root.width - root.detailX
             height: root.height
-            visible: entry.onTop
-            enabled: entry.onTop
+            visible: entry.onTop || entry.isList
+            enabled: entry.onTop || entry.isList
             focus: entry.onTop
             sourceComponent: {
                 if (entry.route === "(global)/login")
@@ -42,6 +62,7 @@ FocusScope {
                 id: loginScreen
 
                 PhoneLoginScreen {
+                    focus: true
                     onDone: Router.replace("/")
                 }
             }
@@ -49,6 +70,7 @@ FocusScope {
                 id: tabs
 
                 TabLayout {
+                    focus: true
                     route: entry.route
                 }
             }
@@ -56,6 +78,7 @@ FocusScope {
                 id: placeholder
 
                 ScreenHost {
+                    focus: true
                     screen: entry.screen
                     params: entry.params
                     detail: entry.route === "+not-found" ? entry.href : ""
@@ -64,4 +87,72 @@ FocusScope {
         }
     }
     // qmllint enable unqualified
+
+    // Beside the list with no chat open yet.
+    Rectangle {
+        objectName: "emptyDetail"
+        x: root.detailX
+        width: root.width - root.detailX
+        height: root.height
+        visible: root.split && Router.depth === 1
+        color: Theme.color.bgApp
+
+        Text {
+            anchors.centerIn: parent
+            text: I18n.t("desktop.noChatOpen")
+            textFormat: Text.PlainText
+            color: Theme.color.textTertiary
+            font.pixelSize: Theme.fontSize.base
+        }
+    }
+
+    Rectangle {
+        objectName: "splitter"
+        x: root.listWidth
+        width: 1
+        height: root.height
+        visible: root.split
+        color: Theme.color.borderSubtle
+
+        MouseArea {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 9
+            height: parent.height
+            cursorShape: Qt.SplitHCursor
+            preventStealing: true
+            onPositionChanged: mouse => {
+                if (!pressed)
+                    return;
+                const at = mapToItem(root, mouse.x, 0).x;
+                WindowMemory.listWidth = DesktopLayout.listWidth(Math.round(at), root.width);
+            }
+        }
+    }
+
+    ShortcutsSheet {
+        id: shortcutsSheet
+    }
+    Shortcut {
+        sequences: ["F1", "Ctrl+/"]
+        onActivated: shortcutsSheet.visible = true
+    }
+
+    // Tabs from anywhere once signed in: the tab's first screen.
+    readonly property bool signedIn: Router.routes.length > 0 && Router.routes[0].startsWith("(main)/")
+
+    Shortcut {
+        sequence: "Ctrl+1"
+        enabled: root.signedIn
+        onActivated: Router.resetStackToList("/")
+    }
+    Shortcut {
+        sequence: "Ctrl+2"
+        enabled: root.signedIn
+        onActivated: Router.resetStackToList("/missions")
+    }
+    Shortcut {
+        sequence: "Ctrl+3"
+        enabled: root.signedIn
+        onActivated: Router.resetStackToList("/me")
+    }
 }

@@ -17,11 +17,13 @@ FocusScope {
             content.setSource(Qt.resolvedUrl("Placeholder.qml"), {
                 "screen": root.screen,
                 "params": root.params,
-                "detail": root.detail
+                "detail": root.detail,
+                "focus": true
             });
         else
             content.setSource(url, {
-                "params": root.params
+                "params": root.params,
+                "focus": true
             });
     }
 

@@ -132,7 +132,7 @@ QString AppHarness::start(const QUrl &apiBase, const QUrl &wsUrl)
     if (wsUrl.isValid()) {
         options.wsUrl = wsUrl.toString();
     }
-    options.storagePath = m_dir.filePath(QStringLiteral("storage.json"));
+    options.storagePath = m_storagePath.isEmpty() ? m_dir.filePath(QStringLiteral("storage.json")) : m_storagePath;
     options.sessionInMemory = true;
     options.analyticsSink = m_sink;
     options.openUrl = [this](const QString &address) { m_opened.append(address); };
@@ -149,6 +149,9 @@ QString AppHarness::start(const QUrl &apiBase, const QUrl &wsUrl)
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
     if (m_window == nullptr) {
         return QStringLiteral("the root is not a window");
+    }
+    if (m_windowSize.isValid()) {
+        m_window->resize(m_windowSize);
     }
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -69,6 +70,12 @@ public:
     AppHarness(const AppHarness &) = delete;
     AppHarness &operator=(const AppHarness &) = delete;
 
+    // Before start(): the local storage file (default: one in the harness's own temporary
+    // directory), and the window's size once it shows (default: narrower than the list and the chat
+    // side by side, the one-screen-at-a-time flow most tests walk through).
+    void setStoragePath(const QString &path) { m_storagePath = path; }
+    void setWindowSize(const QSize &size) { m_windowSize = size; }
+
     // Builds the services with requests going to `apiBase` (and the realtime connection to `wsUrl`
     // when given), starts them, loads the root, shows the window and waits until it is exposed and
     // active. Empty on success, otherwise what went wrong.
@@ -124,6 +131,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_storagePath;
+    QSize m_windowSize {800, 760};
     std::shared_ptr<core::RecordingSink> m_sink;
     std::unique_ptr<RecordingShell> m_shell;
     QStringList m_opened;

@@ -217,6 +217,47 @@ private slots:
         QCOMPARE(router.segments(), (QStringList {"(global)", "login"}));
     }
 
+    void chatsOpenBesideTheList()
+    {
+        Router router;
+        router.setBesideList(true);
+        router.push(QStringLiteral("/chat/group/g1"));
+        router.push(QStringLiteral("/group/g1"));
+        QCOMPARE(router.depth(), 3);
+        // Another chat takes the place of the first and what was opened from it.
+        router.push(QStringLiteral("/chat/dm/d2"));
+        QCOMPARE(router.routes(), (QStringList {"(main)/index", "chat/dm/[conversationId]"}));
+        QCOMPARE(router.currentPath(), QStringLiteral("/chat/dm/d2"));
+        // The chat already open is not opened twice.
+        const int key = router.stack()->data(router.stack()->index(1), RouteStackModel::KeyRole).toInt();
+        router.push(QStringLiteral("/chat/dm/d2"));
+        QCOMPARE(router.depth(), 2);
+        QCOMPARE(router.stack()->data(router.stack()->index(1), RouteStackModel::KeyRole).toInt(), key);
+        // Screens that do not open beside the list stack as usual, and a chat from them as well.
+        router.push(QStringLiteral("/settings/about"));
+        router.push(QStringLiteral("/chat/group/g1"));
+        QCOMPARE(router.depth(), 4);
+
+        // One screen at a time: chats stack.
+        Router narrow;
+        narrow.push(QStringLiteral("/chat/group/g1"));
+        narrow.push(QStringLiteral("/chat/dm/d2"));
+        QCOMPARE(narrow.depth(), 3);
+        QCOMPARE(narrow.chatHref(), QStringLiteral("/chat/dm/d2"));
+        narrow.push(QStringLiteral("/dm/d2"));
+        QCOMPARE(narrow.chatHref(), QStringLiteral("/chat/dm/d2"));
+        narrow.back();
+        narrow.switchChat(QStringLiteral("/chat/group/g3"));
+        QCOMPARE(narrow.depth(), 3);
+        QCOMPARE(narrow.chatHref(), QStringLiteral("/chat/group/g3"));
+        // From another tab nothing splits either.
+        Router fromMe(QStringLiteral("/me"));
+        fromMe.setBesideList(true);
+        fromMe.push(QStringLiteral("/chat/group/g1"));
+        fromMe.push(QStringLiteral("/chat/dm/d2"));
+        QCOMPARE(fromMe.depth(), 3);
+    }
+
     // Links from outside open only the screens meant for them, with only the query those screens
     // read; anything else lands on the messages tab.
     void externalLinks_data()

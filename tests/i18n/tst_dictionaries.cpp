@@ -108,7 +108,7 @@ private slots:
         QTest::addColumn<QString>("nameSpace");
         QTest::addColumn<int>("count");
         const QList<std::pair<const char *, int>> expected {{"aiConsent", 4}, {"chat", 85}, {"common", 10},
-            {"conversations", 15}, {"costume", 29}, {"desktopNotify", 1}, {"desktopUpdate", 8}, {"gift", 23},
+            {"conversations", 15}, {"costume", 29}, {"desktop", 8}, {"desktopNotify", 1}, {"desktopUpdate", 8}, {"gift", 23},
             {"group", 36}, {"home", 2}, {"login", 25}, {"me", 39}, {"missions", 20}, {"zizu", 7}, {"onboarding", 108},
             {"privacy", 9}, {"push", 3}, {"reminder", 38}, {"scaffold", 7}, {"space", 4}, {"tabs", 4}};
         int total = 0;
@@ -131,12 +131,12 @@ private slots:
                   });
             QCOMPARE(inSpace, qsizetype(count));
         }
-        QCOMPARE(qsizetype(477), chinese().size());
+        QCOMPARE(qsizetype(485), chinese().size());
     }
 
     void onlyKnownNameSpaces()
     {
-        static const QSet<QString> known {"aiConsent", "chat", "common", "conversations", "costume", "desktopNotify",
+        static const QSet<QString> known {"aiConsent", "chat", "common", "conversations", "costume", "desktop", "desktopNotify",
             "desktopUpdate", "gift", "group", "home", "login", "me", "missions", "zizu", "onboarding", "privacy",
             "push", "reminder", "scaffold", "space", "tabs"};
         for (const QString &key : sortedKeys(chinese())) {

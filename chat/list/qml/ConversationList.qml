@@ -39,6 +39,16 @@ FocusScope {
         onActivated: root.controller.refresh()
     }
 
+    // The next or previous chat of the list, from anywhere in the window.
+    Shortcut {
+        sequences: ["Alt+Down", "Ctrl+Tab"]
+        onActivated: root.controller.moveChat(1)
+    }
+    Shortcut {
+        sequences: ["Alt+Up", "Ctrl+Shift+Tab", "Ctrl+Shift+Backtab"]
+        onActivated: root.controller.moveChat(-1)
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Ui.Theme.color.bgListDeep

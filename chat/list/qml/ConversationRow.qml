@@ -16,10 +16,13 @@ Ui.PressableScale {
             "text": ""
         })
     property string badge
+    // The chat shown beside the list.
+    property bool selected: false
     // The avatar, 48 points square.
     default property alias avatar: avatarHolder.data
 
     scaleTo: 0.98
+    Accessible.selected: root.selected
     implicitHeight: Math.max(48, textColumn.implicitHeight) + 2 * Ui.Theme.space.s3 + 4
     Accessible.name: {
         const parts = [root.title];
@@ -38,7 +41,7 @@ Ui.PressableScale {
 
     background: Rectangle {
         radius: Ui.Theme.radius.card - 4
-        color: root.hovered ? Ui.Theme.color.bgHover : "transparent"
+        color: root.selected ? Ui.Theme.color.accentSoft2 : (root.hovered ? Ui.Theme.color.bgHover : "transparent")
         border.width: root.visualFocus ? 2 : 0
         border.color: Ui.Theme.focusRing.borderColor
     }

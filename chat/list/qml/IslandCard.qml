@@ -49,6 +49,7 @@ Rectangle {
             line: root.controller.previewLine(root.lastMessagePreview, root.controller.drafts[root.conversationId]
                                               || "", "group")
             badge: root.controller.badgeText(root.unreadCount)
+            selected: root.controller.services !== null && root.controller.services.openChatId === root.conversationId
             onPress: root.controller.openGroup(root.conversationId)
             onActiveFocusChanged: root.showRow(activeFocus)
 
@@ -80,6 +81,8 @@ Rectangle {
                                                                                          "text": ""
                                                                                      })
             badge: root.hasPrivate ? root.controller.badgeText(root.directAi.unreadCount || 0) : ""
+            selected: root.hasPrivate && root.controller.services !== null
+                      && root.controller.services.openChatId === root.directAi.conversationId
             onPress: root.controller.openPrivate(root.directAi.conversationId)
             onActiveFocusChanged: root.showRow(activeFocus)
 

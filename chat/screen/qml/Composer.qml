@@ -12,8 +12,8 @@ import Kelo.ChatScreen
 //
 // Slots for the gift feature: `gift` (see AttachmentPanel), `feedToggle` (a component shown instead
 // of the attachment toggle while the octopus is being fed) and `fieldOverlay` (a component laid
-// over the text field, e.g. the food sliding in).
-Item {
+// over the text field, e.g. the food sliding in). A focus scope: the focus it gets goes to the field.
+FocusScope {
     id: root
 
     property string value
@@ -331,12 +331,15 @@ Item {
 
                         anchors.fill: parent
                         clip: true
+                        // The field is where the keyboard goes when the composer gets the focus.
+                        focus: true
                         Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
 
                         Controls.TextArea {
                             id: field
 
                             objectName: "composerField"
+                            focus: true
                             wrapMode: TextEdit.Wrap
                             leftPadding: 16
                             rightPadding: 16
