@@ -46,7 +46,8 @@ Item {
                 function make(): void {
                     if (page.status === Loader.Null && (page.current || page.visited))
                         page.setSource(Qt.resolvedUrl("ScreenHost.qml"), {
-                            "screen": root.screens[page.modelData]
+                            "screen": root.screens[page.modelData],
+                            "focus": true
                         });
                 }
 
