@@ -76,6 +76,7 @@ onboarding::OnboardingServices::Options onboardingOptions(OnboardingDeps deps)
             [](messaging::GroupCountStore *store) -> QCoro::Task<> { co_await store->refreshGroups(); }(groups),
             [](std::exception_ptr) {});
     };
+    o.refreshGroupCount = [groups]() -> QCoro::Task<> { co_await groups->refreshGroups(); };
     o.track = [analytics](const QString &name, const QJsonObject &props) { analytics->safeTrack(name, props); };
     o.setFunnelRole = [analytics](const std::optional<QString> &role) { analytics->setFunnelRole(role); };
     o.text = [texts](const QString &key, const QVariantMap &values) { return texts->t(key, values); };

@@ -60,6 +60,11 @@ public:
         return desktop_layout::listWidth(wanted, windowWidth);
     }
     Q_INVOKABLE static bool stackSplits(const QStringList &routes) { return desktop_layout::stackSplits(routes); }
+    // Whether the tabs are at the bottom of the stack (signed in and past onboarding).
+    Q_INVOKABLE static bool tabsAtBottom(const QStringList &routes)
+    {
+        return !routes.isEmpty() && routes.first().startsWith(QLatin1String("(main)/"));
+    }
 };
 
 } // namespace kelo::frame

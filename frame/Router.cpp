@@ -1,7 +1,7 @@
 #include "Router.h"
 
-#include "frame/ExternalLinks.h"
 #include "frame/DesktopLayout.h"
+#include "frame/ExternalLinks.h"
 
 #include "shell/QmlSingleton.h"
 

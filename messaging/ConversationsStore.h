@@ -6,6 +6,9 @@
 
 #include <QCoroTask>
 #include <QObject>
+
+#include <algorithm>
+#include <limits>
 #include <QQmlEngine>
 #include <QString>
 #include <optional>
@@ -28,7 +31,7 @@ class ConversationsStore : public QObject {
     Q_PROPERTY(QVariant error READ errorForQml NOTIFY stateChanged) // text or null
     Q_PROPERTY(kelo::messaging::ConversationListModel *model READ model CONSTANT)
     // Every chat's unread count together (groups and private chats), for the window's title.
-    Q_PROPERTY(qint64 totalUnread READ totalUnread NOTIFY totalUnreadChanged)
+    Q_PROPERTY(int totalUnread READ totalUnreadForQml NOTIFY totalUnreadChanged)
 
 public:
     // The group-count store and the session must outlive this store.
@@ -40,6 +43,7 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     ConversationListModel *model() { return &m_model; }
     qint64 totalUnread() const { return m_totalUnread; }
+    int totalUnreadForQml() const { return int(std::min<qint64>(m_totalUnread, std::numeric_limits<int>::max())); }
 
     // A "load" run: the cached list when there is one (the list screen and its retry button).
     QCoro::Task<> load();

@@ -145,12 +145,22 @@ void ClaimController::enter()
                     {QStringLiteral("conversation_id"), conversationId},
                     {QStringLiteral("nickname_persisted"), persisted},
                     {QStringLiteral("duration_ms"), double(svc->now() - startedAt)}});
+            if (svc->options().refreshGroupCount) {
+                try {
+                    co_await svc->options().refreshGroupCount();
+                } catch (...) {
+                    // The guard fetches the count again when it needs it.
+                }
+                if (!self || !self->m_services) {
+                    co_return;
+                }
+                svc = self->m_services;
+            } else if (svc->options().invalidateGroupCount) {
+                svc->options().invalidateGroupCount();
+            }
             self->m_entering = false;
             emit self->changed();
             const auto &o = svc->options();
-            if (o.invalidateGroupCount) {
-                o.invalidateGroupCount();
-            }
             if (o.navigation.resetStackToList) {
                 o.navigation.resetStackToList(QStringLiteral("/"));
             }

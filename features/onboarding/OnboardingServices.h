@@ -60,6 +60,10 @@ public:
         Navigation navigation;
         std::function<std::optional<int>()> groupCount;
         std::function<void()> invalidateGroupCount;
+        // The island count fetched again, finished when the new count is known (or the fetch failed).
+        // Screens that enter an island wait for it, so the route guard never sees the old count of
+        // none beside the new island's chat and sends the person back to the role screen.
+        std::function<QCoro::Task<>()> refreshGroupCount;
         std::function<void(const QString &name, const QJsonObject &props)> track;
         std::function<void(const std::optional<QString> &role)> setFunnelRole;
         // Dictionary text for `key` with {name} values.

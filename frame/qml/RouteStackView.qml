@@ -138,7 +138,7 @@ FocusScope {
     }
 
     // Tabs from anywhere once signed in: the tab's first screen.
-    readonly property bool signedIn: Router.routes.length > 0 && Router.routes[0].startsWith("(main)/")
+    readonly property bool signedIn: DesktopLayout.tabsAtBottom(Router.routes)
 
     Shortcut {
         sequence: "Ctrl+1"

@@ -101,7 +101,8 @@ private slots:
             const auto focusedName = [&app] {
                 QStringList chain;
                 for (QQuickItem *at = app.window()->activeFocusItem(); at != nullptr; at = at->parentItem()) {
-                    chain.append(QString::fromLatin1(at->metaObject()->className()) + QLatin1Char(':') + at->objectName());
+                    chain.append(
+                        QString::fromLatin1(at->metaObject()->className()) + QLatin1Char(':') + at->objectName());
                 }
                 return chain.join(QStringLiteral(" < "));
             };

@@ -221,11 +221,17 @@ private slots:
         QCOMPARE(a.analytics().propsOf(QStringLiteral("onboarding_pair_completed")).size(), 1);
         QTRY_VERIFY(a.item(QStringLiteral("ticketStep")) == nullptr); // its poll went with it
         QCOMPARE(a.analytics().propsOf(QStringLiteral("onboarding_pair_completed")).size(), 1);
-        QQuickItem *groupRow = a.waitVisible(QStringLiteral("groupRow"), kNetwork);
-        QVERIFY2(groupRow != nullptr, qPrintable(a.dumpTree()));
-        QVERIFY(a.click(groupRow));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            a.services().router().currentPath(), QStringLiteral("/chat/group/") + group, kNetwork);
+        QVERIFY2(a.waitVisible(QStringLiteral("groupRow"), kNetwork) != nullptr, qPrintable(a.dumpTree()));
+        // The list is refreshed once more after the hand-over and makes its rows again, so a row found a
+        // moment ago may be gone by the time it is clicked: click the row shown now until the chat opens.
+        const auto chatOpened = [&a, &group] {
+            if (a.services().router().currentPath() == QStringLiteral("/chat/group/") + group) {
+                return true;
+            }
+            a.click(a.visible(QStringLiteral("groupRow")));
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(chatOpened(), kNetwork);
         QVERIFY2(a.waitVisible(QStringLiteral("firstMeetTicketCard"), kNetwork) != nullptr, qPrintable(a.dumpTree()));
         QVERIFY(!a.saveScreenshot(QStringLiteral("pairing-a-group")).isEmpty());
 

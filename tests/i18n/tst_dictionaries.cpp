@@ -108,9 +108,10 @@ private slots:
         QTest::addColumn<QString>("nameSpace");
         QTest::addColumn<int>("count");
         const QList<std::pair<const char *, int>> expected {{"aiConsent", 4}, {"chat", 85}, {"common", 10},
-            {"conversations", 15}, {"costume", 29}, {"desktop", 8}, {"desktopNotify", 1}, {"desktopUpdate", 8}, {"gift", 23},
-            {"group", 36}, {"home", 2}, {"login", 25}, {"me", 39}, {"missions", 20}, {"zizu", 7}, {"onboarding", 108},
-            {"privacy", 9}, {"push", 3}, {"reminder", 38}, {"scaffold", 7}, {"space", 4}, {"tabs", 4}};
+            {"conversations", 15}, {"costume", 29}, {"desktop", 8}, {"desktopNotify", 1}, {"desktopUpdate", 8},
+            {"gift", 23}, {"group", 36}, {"home", 2}, {"login", 25}, {"me", 39}, {"missions", 20}, {"zizu", 7},
+            {"onboarding", 108}, {"privacy", 9}, {"push", 3}, {"reminder", 38}, {"scaffold", 7}, {"space", 4},
+            {"tabs", 4}};
         int total = 0;
         for (const auto &[nameSpace, count] : expected) {
             QTest::newRow(nameSpace) << QString::fromLatin1(nameSpace) << count;
@@ -136,9 +137,9 @@ private slots:
 
     void onlyKnownNameSpaces()
     {
-        static const QSet<QString> known {"aiConsent", "chat", "common", "conversations", "costume", "desktop", "desktopNotify",
-            "desktopUpdate", "gift", "group", "home", "login", "me", "missions", "zizu", "onboarding", "privacy",
-            "push", "reminder", "scaffold", "space", "tabs"};
+        static const QSet<QString> known {"aiConsent", "chat", "common", "conversations", "costume", "desktop",
+            "desktopNotify", "desktopUpdate", "gift", "group", "home", "login", "me", "missions", "zizu", "onboarding",
+            "privacy", "push", "reminder", "scaffold", "space", "tabs"};
         for (const QString &key : sortedKeys(chinese())) {
             QVERIFY2(known.contains(nameSpaceOf(key)) && key.contains(u'.'), qPrintable(key));
         }

@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,7 +42,10 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->objectName(), QStringLiteral("main"));
         QCOMPARE(window->title(), QStringLiteral("Kelo"));
-        QCOMPARE(window->size(), QSize(1000, 720));
+        // A first start opens at the manifest's size, made to fit a smaller screen (the offscreen
+        // platform's is 800 x 600) but never below the minimum.
+        const QSize room = window->screen()->availableGeometry().size();
+        QCOMPARE(window->size(), QSize(1000, 720).boundedTo(room).expandedTo(QSize(480, 600)));
         QCOMPARE(window->minimumSize(), QSize(480, 600));
         QCOMPARE(window->maximumSize(), QSize((1 << 24) - 1, (1 << 24) - 1));
         QVERIFY(window->flags().testFlag(Qt::WindowMaximizeButtonHint) || window->flags() == Qt::Window);
