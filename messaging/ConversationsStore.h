@@ -7,10 +7,10 @@
 #include <QCoroTask>
 #include <QObject>
 
-#include <algorithm>
-#include <limits>
 #include <QQmlEngine>
 #include <QString>
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 // What the conversation list and the chat screens read: the island entries with a load status,
