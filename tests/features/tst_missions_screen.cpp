@@ -88,7 +88,7 @@ struct World {
         conversations, session};
     i18n::I18n i18n {QStringLiteral("en-US"), i18n::RESOURCES()};
     frame::Router router {QStringLiteral("/missions")};
-    chat::AvatarRules avatars;
+    chat::AvatarRules avatars {nullptr};
 
     World() { session.set(QString::fromLatin1(SESSION_AUTHED), QStringLiteral("u1"), QStringLiteral("t")); }
 
