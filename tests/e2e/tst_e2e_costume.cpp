@@ -98,17 +98,6 @@ class TstE2eCostume : public QObject {
         return {};
     }
 
-    bool advanceServerClock(qint64 ms)
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(m_server.baseUrl().resolved(QUrl(QStringLiteral("/api/test/clock/advance"))));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        std::unique_ptr<QNetworkReply> reply(
-            network.post(request, QJsonDocument(QJsonObject {{QStringLiteral("ms"), ms}}).toJson()));
-        return QTest::qWaitFor([&] { return reply->isFinished(); }, kNetwork)
-            && reply->error() == QNetworkReply::NoError;
-    }
-
     QString openGroupSettings()
     {
         e2e::AppHarness &app = *m_app;
@@ -143,7 +132,7 @@ private slots:
         // A number gets one code per 30 s: sign the test's own client in first, then move the
         // service's clock past that pause for the app's sign-in.
         m_mika = chat_test::signIn(m_server, m_server.demoPhoneNumbers().at(0));
-        QVERIFY(advanceServerClock(31 * 1000));
+        QVERIFY(m_server.advanceClock(31 * 1000));
 
         m_app = std::make_unique<e2e::AppHarness>();
         QCOMPARE(m_app->start(m_server.baseUrl(), m_server.wsUrl()), QString());

@@ -71,19 +71,6 @@ class TstE2eReminders : public QObject {
         return {};
     }
 
-    bool advanceServerClock(qint64 ms)
-    {
-        QNetworkAccessManager net;
-        QNetworkRequest request(m_server.baseUrl().resolved(QUrl(QStringLiteral("/api/test/clock/advance"))));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply *reply = net.post(request, QJsonDocument(QJsonObject {{"ms", ms}}).toJson());
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kNetwork)) {
-            return false;
-        }
-        reply->deleteLater();
-        return reply->error() == QNetworkReply::NoError;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -156,7 +143,7 @@ private slots:
         // A minute later (on the devserver's clock) Rova delivers it: a notification while the window is
         // in the background, and the message in the group.
         app.setWindowFocused(false);
-        QVERIFY(advanceServerClock(61 * 1000));
+        QVERIFY(m_server.advanceClock(61 * 1000));
         QTRY_VERIFY_WITH_TIMEOUT(!app.notifications().isEmpty(), kNetwork);
         QVERIFY2(app.notifications().constLast().body.contains(QStringLiteral("Reminder: stretch")),
             qPrintable(app.notifications().constLast().body));

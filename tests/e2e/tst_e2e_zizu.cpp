@@ -37,19 +37,6 @@ class TstE2eZizu : public QObject {
     QString m_spaceNo;
     QString m_group;
 
-    bool advanceServerClock(qint64 ms)
-    {
-        QNetworkAccessManager net;
-        QNetworkRequest request(m_server.baseUrl().resolved(QUrl(QStringLiteral("/api/test/clock/advance"))));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply *reply = net.post(request, QJsonDocument(QJsonObject {{"ms", ms}}).toJson());
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kNetwork)) {
-            return false;
-        }
-        reply->deleteLater();
-        return reply->error() == QNetworkReply::NoError;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -118,7 +105,7 @@ private slots:
         // Generated on the devserver's clock.
         QVERIFY2(app.waitVisible(QStringLiteral("zizuGenerating"), kNetwork), qPrintable(app.dumpTree()));
         QVERIFY(!app.saveScreenshot(QStringLiteral("zizu-generating")).isEmpty());
-        QVERIFY(advanceServerClock(5000));
+        QVERIFY(m_server.advanceClock(5000));
         QQuickItem *result = app.waitVisible(QStringLiteral("zizuResult"), kNetwork);
         QVERIFY2(result != nullptr, qPrintable(app.dumpTree()));
         QVERIFY(!textOf(app.visible(QStringLiteral("zizuTypeName"))).isEmpty());

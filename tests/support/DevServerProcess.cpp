@@ -1,7 +1,15 @@
 #include "tests/support/DevServerProcess.h"
 
 #include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QtCore/qtestsupport_core.h>
+
+#include <memory>
 
 namespace kelo::testing {
 
@@ -79,6 +87,16 @@ void DevServerProcess::kill()
 bool DevServerProcess::isRunning() const
 {
     return m_process.state() == QProcess::Running;
+}
+
+bool DevServerProcess::advanceClock(qint64 ms, int timeoutMs) const
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(baseUrl().resolved(QUrl(QStringLiteral("/api/test/clock/advance"))));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(
+        network.post(request, QJsonDocument(QJsonObject {{QStringLiteral("ms"), ms}}).toJson()));
+    return QTest::qWaitFor([&] { return reply->isFinished(); }, timeoutMs) && reply->error() == QNetworkReply::NoError;
 }
 
 QUrl DevServerProcess::baseUrl() const

@@ -47,6 +47,9 @@ public:
     QUrl baseUrl() const; // http://127.0.0.1:PORT
     QUrl wsUrl() const; // ws://127.0.0.1:PORT/ws
     QString otp() const { return m_options.otp; }
+    // Moves the devserver's clock on by `ms` (it must run with --test-clock-control). False when the
+    // request failed or took longer than `timeoutMs`.
+    bool advanceClock(qint64 ms, int timeoutMs = 20000) const;
 
     // The demo accounts' numbers without area code (the area code is "86"); empty without seedDemo.
     QStringList demoPhoneNumbers() const;
