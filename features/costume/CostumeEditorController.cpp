@@ -170,6 +170,14 @@ QStringList CostumeEditorController::parts() const
     return assets::costumePartIds(m_selectedSlot);
 }
 
+QStringList CostumeEditorController::choices() const
+{
+    QStringList cells = parts();
+    if (selectedOptional())
+        cells.prepend(QString());
+    return cells;
+}
+
 void CostumeEditorController::randomize()
 {
     if (m_costume)

@@ -38,6 +38,8 @@ class CostumeEditorController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString selectedSlot READ selectedSlot NOTIFY selectedSlotChanged)
     Q_PROPERTY(bool selectedOptional READ selectedOptional NOTIFY selectedSlotChanged)
     Q_PROPERTY(QStringList parts READ parts NOTIFY selectedSlotChanged) // the selected slot's part ids
+    // The part grid's cells: "" (take the part off) first when the slot may be empty, then the parts.
+    Q_PROPERTY(QStringList choices READ choices NOTIFY selectedSlotChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
 public:
@@ -62,6 +64,7 @@ public:
     QString selectedSlot() const { return m_selectedSlot; }
     bool selectedOptional() const;
     QStringList parts() const;
+    QStringList choices() const;
     bool saving() const { return m_saving; }
 
     Q_INVOKABLE void randomize();

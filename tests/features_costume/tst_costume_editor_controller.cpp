@@ -186,6 +186,8 @@ private slots:
         editor->selectSlot("hat");
         QCOMPARE(editor->parts().size(), 22);
         QVERIFY(editor->selectedOptional());
+        QCOMPARE(editor->choices().size(), 23); // "none" first
+        QCOMPARE(editor->choices().first(), QString());
         editor->wear("h01");
         editor->wear("c01"); // not a hat: ignored
         QCOMPARE(editor->costumeMap().value("hat").toString(), QStringLiteral("h01"));
@@ -198,6 +200,7 @@ private slots:
         QVERIFY(editor->worn().isEmpty());
         editor->selectSlot("body");
         QVERIFY(!editor->selectedOptional());
+        QCOMPARE(editor->choices(), editor->parts());
         editor->selectSlot("cape"); // unknown: the selection stays
         QCOMPARE(editor->selectedSlot(), QStringLiteral("body"));
         editor->applyPreset("captain");

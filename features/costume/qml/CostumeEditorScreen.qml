@@ -3,7 +3,6 @@ import QtQuick
 import Kelo.Ui
 import Kelo.I18n
 import Kelo.Frame
-import Kelo.Costume
 import Kelo.CostumeEditor
 
 // The costume editor (route "/costume"): the octopus (or the user) dressed part by part, from presets
@@ -14,21 +13,8 @@ FocusScope {
     required property var params
     readonly property string target: root.params && root.params.target === "me" ? "me" : "ai"
 
-    function partLabel(id: string): string {
-        return id === "" ? I18n.t("costume.none") : I18n.t("costume.slot." + root.slotOf(id)) + " " + id.substring(1);
-    }
-    function slotOf(id: string): string {
-        const prefixes = {
-            "c": "body",
-            "w": "expression",
-            "e": "glasses",
-            "k": "mustache",
-            "h": "hat",
-            "a": "necklace",
-            "t": "held",
-            "p": "pet"
-        };
-        return prefixes[id.charAt(0)] ?? "";
+    PartNames {
+        id: names
     }
 
     CostumeEditorController {
@@ -157,7 +143,7 @@ FocusScope {
             CostumePreview {
                 width: body.width
                 editor: editor
-                partLabel: id => root.partLabel(id)
+                names: names
             }
             PresetRow {
                 width: body.width
@@ -170,7 +156,7 @@ FocusScope {
             PartGrid {
                 width: body.width
                 editor: editor
-                partLabel: id => root.partLabel(id)
+                names: names
             }
         }
     }

@@ -10,7 +10,7 @@ Column {
     id: root
 
     required property CostumeEditorController editor
-    required property var partLabel
+    required property PartNames names
 
     spacing: Theme.space.s3
     topPadding: Theme.space.s2
@@ -65,7 +65,7 @@ Column {
                 objectName: "wornChip-" + chip.modelData.slot
                 width: 28
                 height: 28
-                text: root.partLabel(chip.modelData.id)
+                text: root.names.partLabel(chip.modelData.id)
                 onPress: root.editor.takeOff(chip.modelData.slot)
 
                 Rectangle {

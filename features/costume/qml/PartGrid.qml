@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Kelo.Ui
-import Kelo.I18n
 import Kelo.Costume
 import Kelo.CostumeEditor
 
@@ -11,10 +10,9 @@ Item {
     id: root
 
     required property CostumeEditorController editor
-    required property var partLabel
+    required property PartNames names
 
     readonly property int cell: Math.floor(((root.width > 0 ? root.width : 347) - 32) / 5)
-    readonly property var cells: root.editor.selectedOptional ? [""].concat(root.editor.parts) : root.editor.parts
     readonly property string worn: root.editor.costume[root.editor.selectedSlot] ?? ""
 
     implicitHeight: grid.implicitHeight
@@ -28,7 +26,7 @@ Item {
         Accessible.role: Accessible.List
 
         Repeater {
-            model: root.cells
+            model: root.editor.choices
 
             delegate: PressableScale {
                 id: part
@@ -40,7 +38,7 @@ Item {
                 objectName: "part-" + (part.modelData === "" ? "none" : part.modelData)
                 width: root.cell
                 height: root.cell
-                text: root.partLabel(part.modelData)
+                text: root.names.partLabel(part.modelData)
                 Accessible.role: Accessible.ListItem
                 Accessible.checkable: true
                 Accessible.checked: part.selected
