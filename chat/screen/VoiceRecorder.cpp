@@ -35,6 +35,9 @@ struct VoiceRecorder::Take {
     std::unique_ptr<QAudioInput> input;
     QMediaRecorder recorder;
     qint64 heldMs = 0;
+    // The longest length the recorder reported while it ran: its duration() can read 0 again once
+    // it has stopped.
+    qint64 recordedMs = 0;
     bool cancel = false;
     bool settled = false;
     QTimer giveUp;
@@ -146,6 +149,8 @@ void VoiceRecorder::start()
                 settle(raw);
             }
         });
+    connect(&raw->recorder, &QMediaRecorder::durationChanged, this,
+        [raw](qint64 duration) { raw->recordedMs = std::max(raw->recordedMs, duration); });
     raw->giveUp.setSingleShot(true);
     connect(&raw->giveUp, &QTimer::timeout, this, [this, raw] { settle(raw); });
 
@@ -190,7 +195,7 @@ void VoiceRecorder::settle(Take *take)
     take->settled = true;
     take->giveUp.stop();
     const QFileInfo file(take->path);
-    const qint64 recorded = take->recorder.duration();
+    const qint64 recorded = std::max(take->recordedMs, take->recorder.duration());
     const QString outcome = voiceOutcome(take->cancel, take->heldMs, file.isFile() && file.size() > 0, recorded);
     const QString path = take->path;
     // The take is deleted later: this may run inside its recorder's own signal.
@@ -211,8 +216,9 @@ void VoiceRecorder::settle(Take *take)
     } else if (outcome == QLatin1String(VOICE_OUTCOME_TOO_SHORT)) {
         emit tooShort();
     } else {
-        emit failed(
-            file.isFile() ? QStringLiteral("recorder produced no audio") : QStringLiteral("recorder produced no file"));
+        emit failed(file.isFile()
+                ? QStringLiteral("recorder produced no audio (%1 bytes, %2 ms)").arg(file.size()).arg(recorded)
+                : QStringLiteral("recorder produced no file"));
     }
 }
 
