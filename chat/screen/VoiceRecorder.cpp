@@ -27,6 +27,10 @@ namespace kelo::chat {
 namespace {
 // A recorder that never reports having stopped is given up after this long.
 constexpr int kFinalizeTimeoutMs = 8000;
+// A sound server hands captured audio over in blocks, up to about two seconds apart (PulseAudio
+// with Qt 6.4 does): a take released before the last block arrived waits this long at most for the
+// audio that was spoken while the button was held.
+constexpr int kDrainTimeoutMs = 3000;
 } // namespace
 
 struct VoiceRecorder::Take {
@@ -40,6 +44,8 @@ struct VoiceRecorder::Take {
     qint64 recordedMs = 0;
     bool cancel = false;
     bool settled = false;
+    bool stopping = false;
+    QTimer drain; // running while the take waits for the audio held so far
     QTimer giveUp;
 };
 
@@ -149,8 +155,14 @@ void VoiceRecorder::start()
                 settle(raw);
             }
         });
-    connect(&raw->recorder, &QMediaRecorder::durationChanged, this,
-        [raw](qint64 duration) { raw->recordedMs = std::max(raw->recordedMs, duration); });
+    connect(&raw->recorder, &QMediaRecorder::durationChanged, this, [this, raw](qint64 duration) {
+        raw->recordedMs = std::max(raw->recordedMs, duration);
+        if (raw->drain.isActive() && raw->recordedMs >= raw->heldMs) {
+            stopTake(raw);
+        }
+    });
+    raw->drain.setSingleShot(true);
+    connect(&raw->drain, &QTimer::timeout, this, [this, raw] { stopTake(raw); });
     raw->giveUp.setSingleShot(true);
     connect(&raw->giveUp, &QTimer::timeout, this, [this, raw] { settle(raw); });
 
@@ -180,8 +192,25 @@ void VoiceRecorder::finish(bool cancel)
     raw->giveUp.start(kFinalizeTimeoutMs);
     if (raw->recorder.recorderState() == QMediaRecorder::StoppedState) {
         settle(raw);
+        return;
+    }
+    // A take to be sent keeps recording until the audio spoken while it was held has come in;
+    // stopping at once would lose what the sound server had not handed over yet (all of a short
+    // take, or the end of a long one).
+    const bool toSend = !cancel && raw->heldMs >= messaging::VOICE_MIN_DURATION_MS;
+    if (toSend && raw->recordedMs < raw->heldMs) {
+        raw->drain.start(kDrainTimeoutMs);
     } else {
-        raw->recorder.stop();
+        stopTake(raw);
+    }
+}
+
+void VoiceRecorder::stopTake(Take *take)
+{
+    take->drain.stop();
+    if (!take->stopping) {
+        take->stopping = true;
+        take->recorder.stop();
     }
 }
 
@@ -194,6 +223,7 @@ void VoiceRecorder::settle(Take *take)
     }
     take->settled = true;
     take->giveUp.stop();
+    take->drain.stop();
     const QFileInfo file(take->path);
     const qint64 recorded = std::max(take->recordedMs, take->recorder.duration());
     const QString outcome = voiceOutcome(take->cancel, take->heldMs, file.isFile() && file.size() > 0, recorded);

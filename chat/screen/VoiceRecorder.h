@@ -23,9 +23,11 @@ class AudioLevelMeter;
 //
 // start() records unless there is no microphone (permissionDenied: on the desktop that is the only
 // way to be refused); finish() stops and reports exactly one outcome: sent (the file and its length),
-// cancelled, tooShort (held under 500 ms) or failed. A recording reaching the length limit finishes
-// by itself with the current cancelling flag. The application leaving the foreground finishes a
-// recording as cancelled; destroying the recorder stops it without any outcome.
+// cancelled, tooShort (held under 500 ms) or failed. A take to be sent goes on recording after the
+// release until the audio of the time it was held has arrived (a few seconds at most). A recording
+// reaching the length limit finishes by itself with the current cancelling flag. The application
+// leaving the foreground finishes a recording as cancelled; destroying the recorder stops it
+// without any outcome.
 class VoiceRecorder : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -72,6 +74,7 @@ private:
     struct Take;
 
     void setRecording(bool recording);
+    void stopTake(Take *take);
     void settle(Take *take);
     void fail(const QString &error);
     QString nextFilePath() const;

@@ -213,6 +213,37 @@ private slots:
         QCOMPARE(readAll(sources.cachedFilePath(voice.objectKey)), bytes);
     }
 
+    // The sound server hands audio over in blocks (here about two seconds apart): a take released
+    // before its audio came in still carries all of the time it was held.
+    void aTakeReleasedBeforeItsAudioArrivedKeepsIt_data()
+    {
+        QTest::addColumn<int>("heldMs");
+        QTest::newRow("just over the minimum") << 700;
+        QTest::newRow("a second and a half") << 1500;
+    }
+    void aTakeReleasedBeforeItsAudioArrivedKeepsIt()
+    {
+        if (noAudioRun()) {
+            QSKIP("needs the sound server");
+        }
+        QFETCH(int, heldMs);
+        QTemporaryDir folder;
+        chat::VoiceRecorder recorder({folder.path(), 0});
+        QSignalSpy sent(&recorder, &chat::VoiceRecorder::sent);
+        QSignalSpy failed(&recorder, &chat::VoiceRecorder::failed);
+        recorder.start();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.elapsedMs() >= heldMs, 10000);
+        recorder.finish(false);
+        QVERIFY(!recorder.isRecording()); // the button is free again at once
+        QTRY_VERIFY_WITH_TIMEOUT(sent.count() + failed.count() > 0, 15000);
+        QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed.first().first().toString()));
+        const qint64 durationMs = sent.first().at(1).toLongLong();
+        QVERIFY2(durationMs >= heldMs, qPrintable(QString::number(durationMs)));
+        const QByteArray bytes = readAll(QUrl(sent.first().at(0).toString()).toLocalFile());
+        QVERIFY(bytes.contains("mp4a"));
+        QVERIFY2(bytes.size() > 2048, qPrintable(QString::number(bytes.size())));
+    }
+
     void releasedEarlyIsTooShortAndCancelledLeavesNoFile()
     {
         if (noAudioRun()) {
