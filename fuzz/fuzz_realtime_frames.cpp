@@ -8,6 +8,7 @@
 #include "messaging/RealtimeClient.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <cstddef>
 #include <cstdint>
 
@@ -58,6 +59,8 @@ void readEvent(const kelo::core::ImOutboxEvent &event)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
+    // The client logs every connect, frame refusal and close; at fuzzing rates that is noise.
+    QLoggingCategory::setFilterRules(QStringLiteral("kelo.*=false"));
     return 0;
 }
 

@@ -64,6 +64,11 @@ def main():
         write("fuzz_realtime_frames", frame)
     write("fuzz_realtime_frames", "\0".join(frames))
 
+    for literal in literals("tests/chat_costume/tst_costume_codec.cpp", plain=True):
+        if "type" in literal or literal.startswith("{"):
+            write("fuzz_costume_codec", literal)
+            write("fuzz_costume_codec", literal.replace("'", '"'))  # the test writes JSON with ' for "
+
     for literal in literals("tests/chat_messages/tst_markdown.cpp", plain=True):
         if literal.strip():
             write("fuzz_markdown", literal)
