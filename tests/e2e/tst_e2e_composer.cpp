@@ -28,6 +28,36 @@ QString textOf(const core::ImMessage &message)
     return message.displayPayload ? message.displayPayload->value(QStringLiteral("text")).toString() : QString();
 }
 
+// The shown items under `item` (itself included) named `name`.
+void collectShown(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (item == nullptr || !item->isVisible()) {
+        return;
+    }
+    if (item->objectName() == name) {
+        out.append(item);
+    }
+    for (QQuickItem *child : item->childItems()) {
+        collectShown(child, name, out);
+    }
+}
+
+// The rows named `name` that the open chat list holds now. A delegate the list has parked in its
+// reuse pool keeps drawing its last row, "visible" but culled, so only the list's own delegates
+// (itemAtIndex) are searched.
+QList<QQuickItem *> inChatList(e2e::AppHarness &app, const QString &name)
+{
+    QList<QQuickItem *> found;
+    QObject *list = app.visible(QStringLiteral("chatList"));
+    const int count = list ? list->property("count").toInt() : 0;
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *delegate = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, i));
+        collectShown(delegate, name, found);
+    }
+    return found;
+}
+
 } // namespace
 
 class TstE2eComposer : public QObject {
@@ -181,10 +211,8 @@ private slots:
         const core::ImMessage fromJun = m_junHand->send(m_group, QStringLiteral("Jun: pick me up at six"));
         QQuickItem *row = app.waitVisible(QStringLiteral("messageRow-") + fromJun.messageId, kNetwork);
         QVERIFY2(row != nullptr, qPrintable(app.dumpTree()));
-        if (!QTest::qWaitFor([&] { return app.visible(QStringLiteral("typingRow")) == nullptr; }, kNetwork)) {
-            app.saveScreenshot(QStringLiteral("composer-typing-row-left"));
-            qWarning("the typing row is still shown");
-        }
+        // Rova's answer to it clears the typing row (nothing of it is left for a screen reader).
+        QTRY_VERIFY_WITH_TIMEOUT(inChatList(app, QStringLiteral("typingRow")).isEmpty(), kNetwork);
         QVERIFY(app.press(row));
         QQuickItem *quote = app.waitVisible(QStringLiteral("menu-quote"));
         QVERIFY2(quote != nullptr, qPrintable(app.dumpTree()));
@@ -237,11 +265,24 @@ private slots:
             kNetwork);
         // The row turns into the "You recalled a message" line.
         const bool rowLeft = QTest::qWaitFor(
-            [&] { return app.visible(QStringLiteral("messageRow-") + mine.messageId) == nullptr; }, kNetwork);
-        // Known fault, not yet found: the service has the message recalled, but the open list keeps
-        // showing it (as it keeps Rova's typing row above). Remove this mark with the fix.
-        QEXPECT_FAIL("", "the recalled message stays in the open list", Abort);
-        QVERIFY(rowLeft);
+            [&] { return inChatList(app, QStringLiteral("messageRow-") + mine.messageId).isEmpty(); }, kNetwork);
+        QVERIFY2(rowLeft, "the recalled message's bubble is still found");
+        // What a screen reader finds instead: the "You recalled a message" line, on screen.
+        const QString recalledText = i18n::I18n(nullptr).t(QStringLiteral("chat.recalledByMe"));
+        QStringList systemLines;
+        const bool recalledShown = QTest::qWaitFor(
+            [&] {
+                const QList<QQuickItem *> rows = inChatList(app, QStringLiteral("systemRow"));
+                systemLines.clear();
+                for (QQuickItem *each : std::as_const(rows)) {
+                    systemLines << e2e::AppHarness::accessibleText(each)
+                            + (e2e::AppHarness::accessiblyShown(each) ? QString() : QStringLiteral(" (hidden)"));
+                }
+                return systemLines.contains(recalledText);
+            },
+            kNetwork);
+        QVERIFY2(recalledShown, qPrintable(systemLines.join(QStringLiteral(" | "))));
+        QVERIFY(!app.saveScreenshot(QStringLiteral("composer-recalled")).isEmpty());
     }
 };
 

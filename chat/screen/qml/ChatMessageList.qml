@@ -267,6 +267,8 @@ Item {
                     objectName: "dividerRow"
                     width: list.width
                     height: 24
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: entry.row.label
 
                     Rectangle {
                         anchors.centerIn: parent
@@ -293,6 +295,8 @@ Item {
                 Text {
                     textFormat: Text.PlainText
                     objectName: "systemRow"
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: entry.row.text
                     width: list.width
                     leftPadding: Theme.space.s6
                     rightPadding: Theme.space.s6

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Kelo.Ui
+import Kelo.I18n
 
 // Rova is typing: the agent's avatar beside a small bubble of three bouncing dots.
 Item {
@@ -12,6 +13,8 @@ Item {
 
     objectName: "typingRow"
     implicitHeight: bubble.height + Theme.space.s2
+    Accessible.role: Accessible.ListItem
+    Accessible.name: I18n.t("chat.typing")
 
     Avatar {
         id: avatar
