@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QMetaMethod>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -43,6 +44,26 @@ int renderGallery(int argc, char *argv[], const GalleryOptions &options)
         QEventLoop settle;
         QTimer::singleShot(options.settleMs, &settle, &QEventLoop::quit);
         settle.exec();
+        // A gallery may check that its page shows what it should (nothing left from the page before).
+        const int check = window->metaObject()->indexOfMethod("pageProblem()");
+        if (check >= 0) {
+            // A typed QML function answers a QString, an untyped one a QVariant.
+            const QMetaMethod method = window->metaObject()->method(check);
+            QString problem;
+            bool asked = false;
+            if (method.returnMetaType() == QMetaType::fromType<QString>()) {
+                asked = method.invoke(window, Qt::DirectConnection, Q_RETURN_ARG(QString, problem));
+            } else {
+                QVariant answer;
+                asked = method.invoke(window, Qt::DirectConnection, Q_RETURN_ARG(QVariant, answer));
+                problem = answer.toString();
+            }
+            if (!asked || !problem.isEmpty()) {
+                std::fprintf(stderr, "page %s: %s\n", qPrintable(page),
+                    asked ? qPrintable(problem) : "the page could not be checked");
+                ++failures;
+            }
+        }
         const QImage shot = window->grabWindow();
         const QString file = QDir(outDir).filePath(page + QStringLiteral(".png"));
         if (shot.isNull() || !shot.save(file)) {

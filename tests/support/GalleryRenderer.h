@@ -11,7 +11,8 @@ struct GalleryOptions {
 };
 
 // Renders a gallery window page by page to OUTDIR/<page>.png (offscreen) and prints each file's
-// path. Returns the process exit code: 0 when every page was saved.
+// path. A window with a `pageProblem()` function is asked on each page what is wrong with it (an
+// empty text: nothing). Returns the process exit code: 0 when every page was saved and sound.
 int renderGallery(int argc, char *argv[], const GalleryOptions &options);
 
 } // namespace kelo::testing

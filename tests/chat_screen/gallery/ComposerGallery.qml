@@ -7,7 +7,7 @@ Window {
     id: root
 
     readonly property list<string> pages: ["picker", "grid", "panel", "voice-mode", "overlay", "overlay-cancel", "overlay-countdown", "menu-above", "menu-below", "menu-one"]
-    property string page: "picker"
+    property string page: ""
     readonly property string picture: "qrc:/kelo/assets/mascots/mascot-pink.svg"
 
     width: 420
@@ -123,23 +123,30 @@ Window {
         voiceMode: root.page === "voice-mode"
     }
 
-    Timer {
-        // The picker opens as typing "@" would open it.
-        running: root.page === "picker"
-        interval: 50
-        onTriggered: pickerHost.open()
+    // The picker opens as typing "@" would open it, on its page only: every page starts from the
+    // composer as the page binds it.
+    onPageChanged: {
+        composer.mentionAt = root.page === "picker" ? 0 : -1;
+        root.mentionPicker().visible = root.page === "picker";
     }
-    QtObject {
-        id: pickerHost
 
-        function open() {
-            composer.mentionAt = 0;
-            for (let i = 0; i < composer.children.length; ++i) {
-                const child = composer.children[i];
-                if (child.objectName === "mentionPicker")
-                    child.visible = true;
-            }
+    function mentionPicker(): Item {
+        for (let i = 0; i < composer.children.length; ++i) {
+            const child = composer.children[i];
+            if (child.objectName === "mentionPicker")
+                return child;
         }
+        return null;
+    }
+
+    // What this page shows that it should not (checked by the renderer before each picture).
+    function pageProblem(): string {
+        const picker = root.mentionPicker();
+        if (picker === null)
+            return "the composer has no mention picker";
+        if (picker.visible !== (root.page === "picker"))
+            return picker.visible ? "the mention picker is still open" : "the mention picker is not open";
+        return "";
     }
 
     VoiceRecordOverlay {
