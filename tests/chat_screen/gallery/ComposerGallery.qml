@@ -10,7 +10,7 @@ Window {
     property string page: ""
     readonly property string picture: "qrc:/kelo/assets/mascots/mascot-pink.svg"
 
-    width: 420
+    width: 800
     height: 760
     visible: true
     color: Theme.color.bgApp
@@ -119,8 +119,6 @@ Window {
                 "disabled": false,
                 "onPress": () => {}
             })
-        panelOpen: root.page === "panel"
-        voiceMode: root.page === "voice-mode"
     }
 
     // The picker opens as typing "@" would open it, on its page only: every page starts from the
@@ -128,6 +126,20 @@ Window {
     onPageChanged: {
         composer.mentionAt = root.page === "picker" ? 0 : -1;
         root.mentionPicker().visible = root.page === "picker";
+        // After the closed picker has handed the focus back to the field (which closes the panel).
+        applyLater.restart();
+    }
+
+    Timer {
+        id: applyLater
+
+        interval: 30
+        onTriggered: root.applyPanels()
+    }
+
+    function applyPanels() {
+        composer.panelOpen = root.page === "panel";
+        composer.voiceMode = root.page === "voice-mode";
     }
 
     function mentionPicker(): Item {
@@ -146,6 +158,10 @@ Window {
             return "the composer has no mention picker";
         if (picker.visible !== (root.page === "picker"))
             return picker.visible ? "the mention picker is still open" : "the mention picker is not open";
+        if (composer.panelOpen !== (root.page === "panel"))
+            return composer.panelOpen ? "the attachment panel is still open" : "the attachment panel is not open";
+        if (composer.voiceMode !== (root.page === "voice-mode"))
+            return composer.voiceMode ? "the composer is still in voice mode" : "the composer is not in voice mode";
         return "";
     }
 
