@@ -9,6 +9,7 @@
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -56,6 +57,35 @@ QList<QQuickItem *> inChatList(e2e::AppHarness &app, const QString &name)
         collectShown(delegate, name, found);
     }
     return found;
+}
+
+// Empty when a screen reader can find `item` and press it: shown, named, with a role, and offering
+// the press action; else what is missing.
+QString pressableProblem(QQuickItem *item, QAccessible::Role role)
+{
+    if (item == nullptr) {
+        return QStringLiteral("not shown");
+    }
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+    if (accessible == nullptr) {
+        return QStringLiteral("no accessible interface");
+    }
+    QStringList problems;
+    if (accessible->text(QAccessible::Name).trimmed().isEmpty()) {
+        problems << QStringLiteral("no name");
+    }
+    if (accessible->role() != role) {
+        problems << QStringLiteral("role %1 instead of %2").arg(int(accessible->role())).arg(int(role));
+    }
+    if (accessible->state().invisible) {
+        problems << QStringLiteral("hidden from a screen reader");
+    }
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    if (role != QAccessible::EditableText
+        && (actions == nullptr || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))) {
+        problems << QStringLiteral("no press action");
+    }
+    return problems.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -167,6 +197,59 @@ private slots:
                 return false;
             }(),
             kNetwork);
+    }
+
+    // Every control of the composer, in each of its states, is found by a screen reader by its name
+    // and role and works through the press action.
+    void everyControlIsReachableByAScreenReader()
+    {
+        e2e::AppHarness &app = *m_app;
+        auto check = [&app](const QString &name, QAccessible::Role role) {
+            const QString problem = pressableProblem(app.waitVisible(name), role);
+            return problem.isEmpty() ? QString() : name + QStringLiteral(": ") + problem;
+        };
+        QStringList problems;
+        problems << check(QStringLiteral("composerField"), QAccessible::EditableText)
+                 << check(QStringLiteral("composerVoiceToggle"), QAccessible::Button)
+                 << check(QStringLiteral("composerAttachToggle"), QAccessible::Button)
+                 << check(QStringLiteral("composerSend"), QAccessible::Button);
+
+        // The attachment panel, opened and closed by the press action.
+        QVERIFY(app.press(app.visible(QStringLiteral("composerAttachToggle"))));
+        problems << check(QStringLiteral("attachAlbum"), QAccessible::Button);
+        QVERIFY(app.press(app.visible(QStringLiteral("composerAttachToggle"))));
+        QTRY_VERIFY(app.visible(QStringLiteral("attachAlbum")) == nullptr);
+
+        // Voice mode: the hold-to-talk button, then back to the field.
+        QVERIFY(app.press(app.visible(QStringLiteral("composerVoiceToggle"))));
+        problems << check(QStringLiteral("voiceHoldButton"), QAccessible::Button);
+        QVERIFY(app.press(app.visible(QStringLiteral("composerVoiceToggle"))));
+        QVERIFY(app.waitVisible(QStringLiteral("composerField")) != nullptr);
+
+        // The mention picker: its close button and its rows.
+        QVERIFY(app.click(field()));
+        app.typeText(QStringLiteral("@"));
+        problems << check(QStringLiteral("mentionPickerClose"), QAccessible::Button)
+                 << check(QStringLiteral("mention-Rova"), QAccessible::Button);
+        QVERIFY(app.press(app.visible(QStringLiteral("mentionPickerClose"))));
+        QTRY_VERIFY(app.visible(QStringLiteral("mentionPicker")) == nullptr);
+        QTRY_VERIFY(field()->hasActiveFocus()); // the closed picker hands the focus back
+        app.pressKey(Qt::Key_Backspace);
+        QTRY_COMPARE(field()->property("text").toString(), QString());
+
+        // A picture in the grid: pressing it and removing it.
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(QColor(200, 120, 80));
+        QGuiApplication::clipboard()->setImage(picture);
+        QVERIFY(app.click(field()));
+        QTest::keyClick(app.window(), Qt::Key_V, Qt::ControlModifier);
+        problems << check(QStringLiteral("composerImagePress0"), QAccessible::Button)
+                 << check(QStringLiteral("composerImageRemove0"), QAccessible::Button);
+        QVERIFY(app.press(app.visible(QStringLiteral("composerImageRemove0"))));
+        QTRY_VERIFY(app.visible(QStringLiteral("composerImage0")) == nullptr);
+
+        problems.removeAll(QString());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
     // A picture on the clipboard, pasted with Ctrl+V, uploads in the grid and leaves with a caption.
