@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <utility>
 
 namespace kelo::devserver {
 
@@ -21,6 +22,20 @@ public:
     int code() const { return m_code; }
     QString message() const { return m_message; }
 
+    // The same refusal in Chinese, for refusals a client shows to the person as received.
+    ApiError &&inChinese(const QString &message) &&
+    {
+        m_messageZh = message;
+        return std::move(*this);
+    }
+    // The message in the language the client's system prefers (its `api_lang`, e.g. "zh-CN"): Chinese
+    // where the refusal has it, English otherwise.
+    QString messageFor(const QString &apiLang) const
+    {
+        const bool chinese = apiLang.startsWith(QLatin1String("zh"), Qt::CaseInsensitive);
+        return chinese && !m_messageZh.isEmpty() ? m_messageZh : m_message;
+    }
+
     static ApiError badRequest(const QString &message) { return {400, 400, message}; }
     static ApiError unauthorized(const QString &message = QStringLiteral("Sign in again"))
     {
@@ -34,6 +49,7 @@ private:
     int m_httpStatus;
     int m_code;
     QString m_message;
+    QString m_messageZh;
 };
 
 // Envelope codes of the service's own refusals (besides the HTTP-like 400, 401, 403, 404, 405, 413, 429).

@@ -84,7 +84,8 @@ Reply ApiServer::dispatch(const QHttpServerRequest &request)
         ctx.userNo = authenticate(ctx, match.access);
         return (*match.handler)(ctx);
     } catch (const ApiError &error) {
-        return Reply::error(error.httpStatus(), error.code(), error.message());
+        return Reply::error(error.httpStatus(), error.code(),
+            error.messageFor(ctx.query.queryItemValue(QStringLiteral("api_lang"), QUrl::FullyDecoded)));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "internal error on %s %s: %s\n", ctx.method.constData(), ctx.path.toUtf8().constData(),
             error.what());

@@ -134,8 +134,8 @@ QJsonObject SpaceService::createPairing(const QString &userNo, const QString &se
 {
     Transaction tx(m_db);
     if (islandCount(userNo) >= MaxIslands)
-        throw ApiError::conflict(
-            codes::IslandLimit, QStringLiteral("You can be on at most %1 islands").arg(MaxIslands));
+        throw ApiError::conflict(codes::IslandLimit, QStringLiteral("You can be on at most %1 islands").arg(MaxIslands))
+            .inChinese(QStringLiteral("最多只能加入 %1 个小岛").arg(MaxIslands));
     QString code;
     for (int attempt = 0; attempt < 50 && code.isEmpty(); ++attempt) {
         const QString candidate = ids::inviteCode();
@@ -175,7 +175,8 @@ QJsonObject SpaceService::preview(const QString &inviteCode)
                                           "WHERE s.invite_code = ? AND s.status = 'PENDING'"),
         {inviteCode.trimmed().toUpper()});
     if (!q.next())
-        throw ApiError(404, codes::InviteCodeUnknown, QStringLiteral("No island is waiting for this code"));
+        throw ApiError(404, codes::InviteCodeUnknown, QStringLiteral("No island is waiting for this code"))
+            .inChinese(QStringLiteral("邀请码无效或已使用"));
     QJsonObject out {{QStringLiteral("inviterDisplayName"), q.value(0).toString()}};
     if (!q.value(1).isNull())
         out.insert(QStringLiteral("inviterAvatarId"), q.value(1).toString());
@@ -190,14 +191,16 @@ QJsonObject SpaceService::join(const QString &userNo, const QString &inviteCode,
                                           "'PENDING'"),
         {inviteCode.trimmed().toUpper()});
     if (!q.next())
-        throw ApiError(404, codes::InviteCodeUnknown, QStringLiteral("No island is waiting for this code"));
+        throw ApiError(404, codes::InviteCodeUnknown, QStringLiteral("No island is waiting for this code"))
+            .inChinese(QStringLiteral("邀请码无效或已使用"));
     const QString spaceNo = q.value(0).toString();
     if (q.value(1).toString() == userNo)
         throw ApiError::conflict(
-            codes::OwnIsland, QStringLiteral("This is your own island; send the code to your partner"));
+            codes::OwnIsland, QStringLiteral("This is your own island; send the code to your partner"))
+            .inChinese(QStringLiteral("这是你自己的小岛，把邀请码发给 TA 吧"));
     if (islandCount(userNo) >= MaxIslands)
-        throw ApiError::conflict(
-            codes::IslandLimit, QStringLiteral("You can be on at most %1 islands").arg(MaxIslands));
+        throw ApiError::conflict(codes::IslandLimit, QStringLiteral("You can be on at most %1 islands").arg(MaxIslands))
+            .inChinese(QStringLiteral("最多只能加入 %1 个小岛").arg(MaxIslands));
     const QString displayName
         = nickname.value_or(q.value(2).toString().isEmpty() ? QStringLiteral("Partner") : q.value(2).toString());
     const QString avatar = q.value(3).toString();

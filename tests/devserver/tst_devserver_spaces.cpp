@@ -12,6 +12,8 @@
 using namespace kelo::devserver;
 using namespace kelo::devserver::test;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 const QJsonValue none = QJsonValue::Undefined;
 
@@ -157,6 +159,42 @@ private slots:
         const Answer a = api.call("POST", "/api/pairings/join", QJsonObject {{"inviteCode", code}}, &ann);
         QCOMPARE(a.code(), codes::OwnIsland);
         QCOMPARE(onlyCard(api, ann).value("status").toString(), QStringLiteral("PENDING"));
+    }
+
+    // Join refusals are shown to the person as received, so they come in the language the client's
+    // system asks for; other languages get English.
+    void joinRefusalsSpeakTheClientsLanguage_data()
+    {
+        QTest::addColumn<QString>("apiLang");
+        QTest::addColumn<QString>("unknownCode");
+        QTest::addColumn<QString>("ownIsland");
+        QTest::newRow("zh-CN") << "zh-CN" << u"邀请码无效或已使用"_s << u"这是你自己的小岛，把邀请码发给 TA 吧"_s;
+        QTest::newRow("zh-Hant-TW") << "zh-Hant-TW" << u"邀请码无效或已使用"_s
+                                    << u"这是你自己的小岛，把邀请码发给 TA 吧"_s;
+        QTest::newRow("en-US") << "en-US" << u"No island is waiting for this code"_s
+                               << u"This is your own island; send the code to your partner"_s;
+        QTest::newRow("none") << "" << u"No island is waiting for this code"_s
+                              << u"This is your own island; send the code to your partner"_s;
+    }
+
+    void joinRefusalsSpeakTheClientsLanguage()
+    {
+        QFETCH(QString, apiLang);
+        QFETCH(QString, unknownCode);
+        QFETCH(QString, ownIsland);
+        TestApi api;
+        const Session ann = api.signIn();
+        const QString code = create(api, ann).object().value("inviteCode").toString();
+        QUrlQuery query;
+        if (!apiLang.isEmpty())
+            query.addQueryItem(QStringLiteral("api_lang"), apiLang);
+        const Answer unknown
+            = api.call("POST", "/api/pairings/join", QJsonObject {{"inviteCode", "ZZZZ"}}, &ann, query);
+        QCOMPARE(unknown.code(), codes::InviteCodeUnknown);
+        QCOMPARE(unknown.message(), unknownCode);
+        const Answer own = api.call("POST", "/api/pairings/join", QJsonObject {{"inviteCode", code}}, &ann, query);
+        QCOMPARE(own.code(), codes::OwnIsland);
+        QCOMPARE(own.message(), ownIsland);
     }
 
     void atMostThreeIslands()
