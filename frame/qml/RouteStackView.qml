@@ -29,6 +29,8 @@ FocusScope {
     // linter's unqualified-access check is off for the delegate.
     // qmllint disable unqualified
     Repeater {
+        id: entries
+
         model: Router.stack
 
         Loader {
@@ -50,6 +52,15 @@ FocusScope {
             visible: entry.onTop || entry.isList
             enabled: entry.onTop || entry.isList
             focus: entry.onTop
+            // An Escape nothing in the open chat took (its menus, sheets and previews close on it
+            // first) hands the keyboard back to the list beside it.
+            Keys.onEscapePressed: event => {
+                const list = entries.itemAt(0);
+                if (entry.onTop && entry.index > 0 && root.split && list)
+                    list.forceActiveFocus(Qt.ShortcutFocusReason);
+                else
+                    event.accepted = false;
+            }
             sourceComponent: {
                 if (entry.route === "(global)/login")
                     return loginScreen;

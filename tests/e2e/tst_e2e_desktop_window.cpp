@@ -109,6 +109,13 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(app.window()->activeFocusItem() != nullptr
                     && app.window()->activeFocusItem()->objectName() == QLatin1String("composerField"),
                 qPrintable(focusedName()), 5000);
+            // Escape with nothing open in the chat hands the keyboard to the list; the chat stays.
+            QTest::keyClick(app.window(), Qt::Key_Escape);
+            QTRY_VERIFY2(app.window()->activeFocusItem() != nullptr
+                    && app.window()->activeFocusItem()->objectName() == QLatin1String("privateRow"),
+                qPrintable(focusedName()));
+            QVERIFY(router.currentPath().startsWith(QStringLiteral("/chat/dm/")));
+            QVERIFY(shown(privateRow));
             // Past the last chat nothing moves.
             QTest::keyClick(app.window(), Qt::Key_Down, Qt::AltModifier);
             QTest::qWait(100);

@@ -91,6 +91,19 @@ FocusScope {
         }
     }
 
+    // The first row (a focusable item) under `item`, or with `selectedOnly` the open chat's row.
+    function findRow(item, selectedOnly) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i];
+            if (child.activeFocusOnTab && child.visible && (!selectedOnly || child["selected"] === true))
+                return child;
+            const found = root.findRow(child, selectedOnly);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+
     ListView {
         id: list
 
@@ -112,6 +125,16 @@ FocusScope {
         keyNavigationEnabled: false
 
         property bool pullArmed: false
+
+        // The keyboard handed to the list lands on the open chat's row (else the first row), so Up,
+        // Down and Enter go on from there.
+        onActiveFocusChanged: {
+            if (!list.activeFocus)
+                return;
+            const row = root.findRow(list.contentItem, true) ?? root.findRow(list.contentItem, false);
+            if (row)
+                row.forceActiveFocus(Qt.OtherFocusReason);
+        }
 
         onContentYChanged: {
             if (list.dragging && list.contentY < list.originY - list.topMargin - root.pullThreshold)
