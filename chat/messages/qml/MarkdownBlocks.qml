@@ -4,6 +4,9 @@ import Kelo.ChatMessages
 
 // A list of Markdown blocks, one under the other. Quotes and list items hold blocks of their own and
 // load this component again for them.
+// The block components are loaded by Loaders, which Qt 6.4 cannot do for bound components, so they
+// read this list by id and the linter's unqualified-access check is off in this file.
+// qmllint disable unqualified
 Column {
     id: root
 
@@ -189,7 +192,7 @@ Column {
             readonly property var inner: (parent as Loader)?.block?.blocks ?? []
 
             objectName: "markdownQuote"
-            implicitWidth: 13 + (quoteLoader.item ? quoteLoader.item.naturalWidth : 0)
+            implicitWidth: 13 + (quoteLoader.item ? (quoteLoader.item as MarkdownBlocks).naturalWidth : 0)
             implicitHeight: quoteLoader.item ? (quoteLoader.item as Item).implicitHeight : 0
 
             Rectangle {

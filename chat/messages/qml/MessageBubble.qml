@@ -161,9 +161,9 @@ Item {
             objectName: "bubbleBody"
             readonly property real textMax: root.columnMax - 26
             anchors.right: root.mine ? parent.right : undefined
-            width: root.kind === "text" ? Math.ceil(textBody.item ? textBody.item.width : 0) + 26
+            width: root.kind === "text" ? Math.ceil(textBody.item ? (textBody.item as Item).width : 0) + 26
                                         : root.kind === "voice" ? voiceBody.implicitWidth : imageBody.implicitWidth
-            height: root.kind === "text" ? Math.max(38, (textBody.item ? textBody.item.implicitHeight : 0) + 18)
+            height: root.kind === "text" ? Math.max(38, (textBody.item ? (textBody.item as Item).implicitHeight : 0) + 18)
                                          : root.kind === "voice" ? voiceBody.implicitHeight : imageBody.implicitHeight
 
             // My text and voice bubbles cast a violet shadow.
@@ -275,6 +275,9 @@ Item {
         }
     }
 
+    // The text components are loaded by a Loader, which Qt 6.4 cannot do for bound components, so they
+    // read the bubble by id and the linter's unqualified-access check is off for them.
+    // qmllint disable unqualified
     Component {
         id: mentionText
 
@@ -297,4 +300,5 @@ Item {
             mentionLabels: root.mentionLabels
         }
     }
+    // qmllint enable unqualified
 }

@@ -2,7 +2,9 @@ import QtQuick
 import Kelo.Ui
 import Kelo.ChatMessages
 
-// Every bubble kind on the chat background, page by page.
+// Every bubble kind on the chat background, page by page. The pages are loaded by a Loader, which
+// Qt 6.4 cannot do for bound components, so they read the window by id (unqualified for the linter).
+// qmllint disable unqualified
 Window {
     id: root
 

@@ -452,7 +452,9 @@ Window {
 
                                 label: modelData
                                 color: modelData
+                                // qmllint disable unqualified
                                 variant: variantRow.modelData
+                                // qmllint enable unqualified
                             }
                         }
                     }
@@ -611,6 +613,8 @@ Window {
                 model: ["soft", "flat", "accent"]
 
                 Card {
+                    id: variantCard
+
                     required property string modelData
 
                     Layout.fillWidth: true
@@ -620,7 +624,7 @@ Window {
                         spacing: Theme.space.s1
 
                         Text {
-                            text: "Card " + parent.parent.parent.variant
+                            text: "Card " + variantCard.variant
                             font.pixelSize: Theme.fontSize.md
                             font.weight: Theme.weight.bold
                             color: Theme.color.textPrimary
