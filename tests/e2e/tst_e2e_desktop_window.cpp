@@ -125,6 +125,29 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(router.currentPath().startsWith(QStringLiteral("/chat/group/")), 5000);
             QCOMPARE(router.depth(), 2);
 
+            // What opens from the chat (its settings, then the octopus's costume editor) takes the
+            // right pane over the chat; the list stays beside it, and going back returns to the chat.
+            QVERIFY(app.press(app.waitVisible(QStringLiteral("chatSettings"), kNetwork)));
+            QQuickItem *members = app.waitVisible(QStringLiteral("membersCard"), kNetwork);
+            QVERIFY2(members != nullptr, qPrintable(app.dumpTree()));
+            QCOMPARE(router.depth(), 3);
+            QVERIFY(shown(groupRow));
+            QVERIFY(members->mapToScene(QPointF(0, 0)).x() >= listPane->width());
+            QQuickItem *agentCell = app.visible(QStringLiteral("agentCell"));
+            QVERIFY(agentCell != nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(agentCell->isEnabled(), kNetwork);
+            QVERIFY(app.press(agentCell));
+            QQuickItem *costumeSave = app.waitVisible(QStringLiteral("costumeSave"), kNetwork);
+            QVERIFY2(costumeSave != nullptr, qPrintable(app.dumpTree()));
+            QCOMPARE(router.currentPath(), QStringLiteral("/costume"));
+            QVERIFY(shown(groupRow));
+            QVERIFY(costumeSave->mapToScene(QPointF(0, 0)).x() >= listPane->width());
+            QVERIFY(!app.saveScreenshot(QStringLiteral("desktop-costume-beside-list")).isEmpty());
+            router.back();
+            router.back();
+            QTRY_VERIFY(router.currentPath().startsWith(QStringLiteral("/chat/group/")));
+            QCOMPARE(router.depth(), 2);
+
             // The splitter moves the list's edge within its limits.
             QQuickItem *splitter = app.visible(QStringLiteral("splitter"));
             QVERIFY(splitter != nullptr);
