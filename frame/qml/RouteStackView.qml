@@ -126,16 +126,39 @@ FocusScope {
         color: Theme.color.borderSubtle
 
         MouseArea {
+            id: splitterHandle
+
+            // Moves the list's edge to `x` (within the list's limits) and remembers it.
+            function moveTo(x: real) {
+                WindowMemory.listWidth = DesktopLayout.listWidth(Math.round(x), root.width);
+            }
+
+            objectName: "splitterHandle"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 9
             height: parent.height
             cursorShape: Qt.SplitHCursor
             preventStealing: true
+            activeFocusOnTab: root.split
             onPositionChanged: mouse => {
-                if (!pressed)
-                    return;
-                const at = mapToItem(root, mouse.x, 0).x;
-                WindowMemory.listWidth = DesktopLayout.listWidth(Math.round(at), root.width);
+                if (pressed)
+                    splitterHandle.moveTo(mapToItem(root, mouse.x, 0).x);
+            }
+            // The keyboard and assistive technology move the edge in steps of 20 points.
+            Keys.onLeftPressed: splitterHandle.moveTo(root.listWidth - 20)
+            Keys.onRightPressed: splitterHandle.moveTo(root.listWidth + 20)
+            Accessible.role: Accessible.Splitter
+            Accessible.name: I18n.t("desktop.splitter")
+            Accessible.description: String(root.listWidth)
+            Accessible.onDecreaseAction: splitterHandle.moveTo(root.listWidth - 20)
+            Accessible.onIncreaseAction: splitterHandle.moveTo(root.listWidth + 20)
+
+            Rectangle {
+                anchors.fill: parent
+                visible: splitterHandle.activeFocus
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.focusRing.borderColor
             }
         }
     }

@@ -157,6 +157,22 @@ private slots:
             QTest::mouseMove(app.window(), QPoint(390, grab.y()));
             QTest::mouseRelease(app.window(), Qt::LeftButton, {}, QPoint(390, grab.y()));
             QTRY_COMPARE(int(listPane->width()), 390);
+            // A screen reader and the keyboard move it too, in steps of 20 points.
+            QQuickItem *handle = app.visible(QStringLiteral("splitterHandle"));
+            QVERIFY(handle != nullptr);
+            QAccessibleInterface *handleAccess = QAccessible::queryAccessibleInterface(handle);
+            QVERIFY(handleAccess != nullptr && handleAccess->actionInterface() != nullptr);
+            QCOMPARE(handleAccess->role(), QAccessible::Splitter);
+            QVERIFY(!handleAccess->text(QAccessible::Name).isEmpty());
+            handleAccess->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+            QTRY_COMPARE(int(listPane->width()), 370);
+            handle->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(app.window(), Qt::Key_Right);
+            QTest::keyClick(app.window(), Qt::Key_Right);
+            QTRY_COMPARE(int(listPane->width()), 410);
+            QTest::keyClick(app.window(), Qt::Key_Right); // 420 is the widest
+            QTest::keyClick(app.window(), Qt::Key_Left);
+            QTRY_COMPARE(int(listPane->width()), 400);
 
             // Narrow: one screen at a time, on the open chat.
             app.window()->resize(700, 800);
@@ -176,7 +192,7 @@ private slots:
         again.setWindowSize(QSize());
         QCOMPARE(again.start(m_server.baseUrl(), m_server.wsUrl()), QString());
         QCOMPARE(again.window()->size(), QSize(1100, 720));
-        QCOMPARE(again.services().windowMemory().listWidth(), 390);
+        QCOMPARE(again.services().windowMemory().listWidth(), 400);
     }
 };
 

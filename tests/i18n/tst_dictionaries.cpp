@@ -108,7 +108,7 @@ private slots:
         QTest::addColumn<QString>("nameSpace");
         QTest::addColumn<int>("count");
         const QList<std::pair<const char *, int>> expected {{"aiConsent", 4}, {"chat", 85}, {"common", 10},
-            {"conversations", 15}, {"costume", 29}, {"desktop", 8}, {"desktopNotify", 1}, {"desktopUpdate", 8},
+            {"conversations", 15}, {"costume", 29}, {"desktop", 9}, {"desktopNotify", 1}, {"desktopUpdate", 8},
             {"gift", 23}, {"group", 36}, {"home", 2}, {"login", 25}, {"me", 39}, {"missions", 20}, {"zizu", 7},
             {"onboarding", 108}, {"privacy", 9}, {"push", 3}, {"reminder", 38}, {"scaffold", 7}, {"space", 4},
             {"tabs", 4}};
@@ -132,7 +132,7 @@ private slots:
                   });
             QCOMPARE(inSpace, qsizetype(count));
         }
-        QCOMPARE(qsizetype(485), chinese().size());
+        QCOMPARE(english().size(), chinese().size());
     }
 
     void onlyKnownNameSpaces()
