@@ -188,6 +188,8 @@ private slots:
         QVERIFY(!b.saveScreenshot(QStringLiteral("pairing-join-empty")).isEmpty());
         b.typeText(QStringLiteral("ZZZZ"));
         QTRY_COMPARE_WITH_TIMEOUT(b.visible(QStringLiteral("joinCode"))->property("invalid").toBool(), true, kNetwork);
+        // The service's own message, in the language of this (Chinese) system.
+        QCOMPARE(textOf(b.visible(QStringLiteral("joinNote"))), QStringLiteral("邀请码无效或已使用"));
         QVERIFY(!b.saveScreenshot(QStringLiteral("pairing-join-error-unknown")).isEmpty());
 
         // B opens the invite link from outside: the code and the inviter are shown, nothing joins yet.
