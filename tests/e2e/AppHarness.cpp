@@ -137,6 +137,9 @@ QString AppHarness::start(const QUrl &apiBase, const QUrl &wsUrl)
     options.analyticsSink = m_sink;
     options.openUrl = [this](const QString &address) { m_opened.append(address); };
     options.desktopShell = m_shell.get();
+    if (customize) {
+        customize(options);
+    }
     m_services = std::make_unique<app::AppServices>(std::move(options));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     app::configureEngine(*m_engine);

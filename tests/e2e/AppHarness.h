@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QQmlApplicationEngine;
@@ -17,7 +18,8 @@ class RecordingSink;
 }
 namespace kelo::app {
 class AppServices;
-}
+struct AppServicesOptions;
+} // namespace kelo::app
 
 namespace kelo::e2e {
 
@@ -80,6 +82,9 @@ public:
     // when given), starts them, loads the root, shows the window and waits until it is exposed and
     // active. Empty on success, otherwise what went wrong.
     QString start(const QUrl &apiBase, const QUrl &wsUrl = {});
+
+    // Called with the options the harness built, before the services are made (a test adds a shell).
+    std::function<void(app::AppServicesOptions &)> customize;
 
     app::AppServices &services();
     QQuickWindow *window() const { return m_window; }
