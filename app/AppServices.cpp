@@ -2,6 +2,7 @@
 
 #include "ChatUiServices.h"
 #include "CostumeServices.h"
+#include "DebugToolsWiring.h"
 #include "ManageServices.h"
 #include "MessagingServices.h"
 #include "OnboardingWiring.h"
@@ -169,6 +170,10 @@ struct AppServices::Parts {
         , purge({&storage, sessionStorage.get(), cacheDirs()})
         , me(meOptions())
         , zizu(zizuOptions())
+        , debugTools(
+              {environment, analytics, [this] { return options.apiBaseUrl.value_or(environment.resolveApiBaseUrl()); },
+                  [this] { return options.wsUrl.value_or(environment.resolveWsUrl()); },
+                  [this](const QString &href) { router.push(href); }})
     {
         router.setInviteHost(options.inviteHost);
     }
@@ -285,6 +290,7 @@ struct AppServices::Parts {
         o.analytics = &analytics;
         o.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
         o.marketRegion = frame::getMarketRegion();
+        o.debugToolsEnabled = core::DEBUG_TOOLS_ENABLED;
         return o;
     }
 
@@ -330,6 +336,7 @@ struct AppServices::Parts {
     session::AccountDataPurge purge;
     me::MeServices me;
     zizu::ZizuServices zizu;
+    DebugToolsWiring debugTools;
 };
 
 AppServices::AppServices(AppServicesOptions options, QObject *parent)
@@ -345,6 +352,7 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent)
         p.launchSync.update(status, userNo);
         p.aiConsent.setUserNo(userNo);
         p.analytics.setAnalyticsUser(userNo.isEmpty() ? std::nullopt : std::optional<QString>(userNo), status);
+        p.debugTools.notifyContextChanged();
     };
     connect(&p.authStore, &session::AuthStore::statusChanged, this, onSession);
     connect(&p.authStore, &session::AuthStore::sessionChanged, this, onSession);
@@ -376,6 +384,7 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent)
         emit raiseRequested();
     });
     registerScreens(p.screens);
+    p.debugTools.registerScreens(p.screens);
     // The design fonts are registered before the services are built.
     p.rootLayout.setFontsLoaded(true);
 }
@@ -409,6 +418,7 @@ void AppServices::provideTo(QQmlEngine &engine)
     p.chatUi.provideTo(engine);
     p.costumes.provideTo(engine);
     p.manage.provideTo(engine);
+    p.debugTools.provideTo(engine);
 }
 
 void AppServices::start()

@@ -4,6 +4,7 @@
 #include "chat/messages/CardTracker.h"
 #include "chat/messages/MessageLinks.h"
 #include "chat/screen/ChatIslandServices.h"
+#include "core/BuildIdentity.h"
 #include "frame/RouteTable.h"
 #include "messaging/chat/ChatDraftStore.h"
 #include "shell/QmlSingleton.h"
@@ -49,6 +50,7 @@ struct ChatUiServices::Parts {
         o.navigate = std::move(deps.navigate);
         o.openChatHref = std::move(deps.openChatHref);
         o.switchChat = std::move(deps.switchChat);
+        o.debugToolsEnabled = core::DEBUG_TOOLS_ENABLED;
         return o;
     }
 

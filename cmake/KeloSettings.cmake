@@ -22,6 +22,10 @@ if(KELO_PROFILE STREQUAL "local")
   set(KELO_INVITE_HOST "${_local}" CACHE STRING "Origin of invite links")
   set(KELO_LEGAL_HOST "${_local}" CACHE STRING "Origin of the legal pages")
 elseif(KELO_PROFILE STREQUAL "release")
+  # The developer tools never ship.
+  if(KELO_DEBUG_TOOLS)
+    message(FATAL_ERROR "KELO_DEBUG_TOOLS cannot be on in a release build")
+  endif()
   foreach(var KELO_API_ORIGIN_DEV KELO_API_ORIGIN_PROD KELO_UPDATE_ENDPOINT KELO_UPDATE_PUBKEY
               KELO_INVITE_HOST KELO_LEGAL_HOST)
     if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")

@@ -6,6 +6,8 @@
 
 namespace kelo::core {
 
+const bool DEBUG_TOOLS_ENABLED = kelo::build::kDebugToolsEnabled;
+
 std::optional<QString> resolveBuildNumber()
 {
     const QString number = QString::fromUtf8(build::kBuildNumber).trimmed();

@@ -11,8 +11,9 @@ class ShellBridge;
 // Who this build is: version label, build number, desktop shell version, market region.
 namespace kelo::core {
 
-// The debug tools' long-press entries are disabled in this build.
-inline constexpr bool DEBUG_TOOLS_ENABLED = false;
+// Whether the developer tools ("/debug" and the long presses that open it) are built in: the
+// KELO_DEBUG_TOOLS build option, off by default and refused in a release build.
+extern const bool DEBUG_TOOLS_ENABLED;
 
 // The interface's build number ("150"), or nothing.
 std::optional<QString> resolveBuildNumber();

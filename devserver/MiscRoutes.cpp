@@ -25,6 +25,10 @@ QJsonObject profileOf(Database &db, const QString &userNo)
 
 void addMiscRoutes(HttpRouter &router, Database &db, const Clock &clock, QJsonObject launchConfig)
 {
+    // Liveness for probes (the client's developer tools): a raw answer, no envelope.
+    router.add("GET", QStringLiteral("/health"), Access::Public,
+        [](RequestContext &) { return Reply::raw(QByteArrayLiteral(R"({"status":"ok"})"), "application/json"); });
+
     router.add("GET", QStringLiteral("/api/launch"), Access::Public,
         [launchConfig](RequestContext &) { return Reply::data(launchConfig); });
 

@@ -8,7 +8,7 @@ class Clock;
 class Database;
 class HttpRouter;
 
-// The launch configuration, feedback and the account profile.
+// Liveness (/health), the launch configuration, feedback and the account profile.
 void addMiscRoutes(HttpRouter &router, Database &db, const Clock &clock, QJsonObject launchConfig);
 
 } // namespace kelo::devserver

@@ -1,4 +1,4 @@
-// The launch configuration (from the command line's file), feedback and the account profile.
+// Liveness, the launch configuration (from the command line's file), feedback and the account profile.
 #include "TestApi.h"
 
 #include "tests/support/DevServerProcess.h"
@@ -50,6 +50,16 @@ private slots:
         kelo::testing::DevServerProcess server({.launchConfigPath = file.fileName()});
         QVERIFY(!server.start(5000));
         QVERIFY(server.errorString().contains("launch configuration"));
+    }
+
+    void healthAnswersWithoutEnvelopeOrSession()
+    {
+        TestApi api(TestApi::defaults());
+        const Answer health = api.rawCall("GET", api.url("/health"), {}, {});
+        QCOMPARE(health.status, 200);
+        QVERIFY(!health.isEnvelope());
+        QCOMPARE(QJsonDocument::fromJson(health.body).object().value("status").toString(), QStringLiteral("ok"));
+        QCOMPARE(api.rawCall("POST", api.url("/health"), {}, {}).status, 405);
     }
 
     void launchIsPublic()

@@ -95,6 +95,10 @@ private slots:
             QTest::newRow("developer tools off, with a query") << "/debug?env=dev"
                                                                << "/"
                                                                << "(main)/index";
+        } else {
+            QTest::newRow("developer tools on") << "/debug"
+                                                << "/debug"
+                                                << "debug";
         }
         QTest::newRow("wizard at ticket") << "/onboarding/invite?step=ticket"
                                           << "/onboarding/invite?step=ticket"
