@@ -41,6 +41,9 @@ Q_IMPORT_QML_PLUGIN(Kelo_ChatScreenPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_RemindersPlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_MePlugin)
 Q_IMPORT_QML_PLUGIN(Kelo_ZizuPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_ShellsPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_MissionsPlugin)
+Q_IMPORT_QML_PLUGIN(Kelo_GiftsPlugin)
 
 namespace kelo::app {
 

@@ -6,6 +6,7 @@
 #include "ManageServices.h"
 #include "MessagingServices.h"
 #include "OnboardingWiring.h"
+#include "ShellServices.h"
 #include "chat/ui/AlertDialogStore.h"
 #include "chat/ui/InviteShare.h"
 #include "chat/ui/ToastStore.h"
@@ -103,6 +104,10 @@ void registerScreens(frame::ScreenRegistry &screens)
         QStringLiteral("DmManageScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/ChatManage/qml/DmManageScreen.qml")));
     screens.registerScreen(QStringLiteral("CostumeEditorScreen"),
         QUrl(QStringLiteral("qrc:/qt/qml/Kelo/CostumeEditor/qml/CostumeEditorScreen.qml")));
+    screens.registerScreen(
+        QStringLiteral("MissionsScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Missions/qml/MissionsScreen.qml")));
+    screens.registerScreen(
+        QStringLiteral("GiftRecordsScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Gifts/qml/GiftRecordsScreen.qml")));
 }
 
 // Members in construction order; each may use the ones above it.
@@ -157,6 +162,7 @@ struct AppServices::Parts {
         , manage({http, messaging.conversations(), messaging.groupCount(),
               [this]() -> QCoro::Task<> { co_await authStore.refreshSpaces(); },
               [this](const QString &code) { inviteShare.share(code); }})
+        , shells({http, storage, authStore, messaging.conversations()})
         , toasts(nullptr)
         , alerts(nullptr)
         , inviteShare({&i18n, &toasts, ui::InviteShare::desktopFacilities()})
@@ -255,6 +261,7 @@ struct AppServices::Parts {
         if (updateCheck.isAvailable()) {
             o.checkForUpdates = [this] { updateCheck.checkNow(); };
         }
+        o.wallet = &shells.wallet();
         return o;
     }
 
@@ -326,6 +333,7 @@ struct AppServices::Parts {
     ChatUiServices chatUi;
     CostumeServices costumes;
     ManageServices manage;
+    ShellServices shells;
     ui::ToastStore toasts;
     ui::AlertDialogStore alerts;
     ui::InviteShare inviteShare;
@@ -419,6 +427,7 @@ void AppServices::provideTo(QQmlEngine &engine)
     p.costumes.provideTo(engine);
     p.manage.provideTo(engine);
     p.debugTools.provideTo(engine);
+    p.shells.provideTo(engine);
 }
 
 void AppServices::start()

@@ -36,7 +36,7 @@ struct ChatUiServices::Parts {
         , list(listOptions(deps, drafts))
         , cards(&deps.analytics, [](const QString &link) { return frame::resolveNewPageHref(link); })
         , links(std::move(deps.openUrl))
-        , islands(deps.http)
+        , islands(deps.http, QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Gifts/qml/GiftChatFeature.qml")))
     {
     }
 

@@ -55,6 +55,7 @@ struct ManageServices::Parts {
         };
         o.refreshSpaces = d.refreshSpaces;
         o.shareInvite = d.shareInvite;
+        o.giftsCardUrl = QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Gifts/qml/GiftReceivedCard.qml"));
         return o;
     }
 

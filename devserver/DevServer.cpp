@@ -32,6 +32,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <stdexcept>
@@ -167,8 +168,14 @@ void DevServer::start()
     addZizuRoutes(d->router, *d->zizu);
     publishUpdate(origin);
 
-    if (s.seedDemo)
+    if (s.seedDemo) {
         d->demoPhones = seedDemo(db, spaces, *d->im, *d->rova);
+        // The demo island was matched with the services' signals held back: pay what the pairing
+        // earned now, so a wallet read never shows less than the missions say was paid.
+        QSqlQuery islands = db.run(QStringLiteral("SELECT space_no FROM spaces WHERE status <> 'CLOSED'"));
+        while (islands.next())
+            d->missions->settle(islands.value(0).toString());
+    }
     if (s.reminderTickMs > 0)
         d->reminders->startTicking(s.reminderTickMs);
 }

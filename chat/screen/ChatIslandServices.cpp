@@ -26,14 +26,15 @@ ChatIslandServices::ChatIslandServices(Options options, QObject *parent)
 {
 }
 
-ChatIslandServices::ChatIslandServices(core::HttpClient &client, QObject *parent)
+ChatIslandServices::ChatIslandServices(core::HttpClient &client, QUrl giftFeatureUrl, QObject *parent)
     : ChatIslandServices(
         Options {[&client](QString conversationId) {
                      return spaces::callKeloPairStatus(client, spaces::PairStatusSelector {{}, conversationId});
                  },
             [&client](QString spaceNo, spaces::GameplayEvent event) {
                 return spaces::reportSpaceGameplayEvent(client, std::move(spaceNo), std::move(event));
-            }},
+            },
+            std::move(giftFeatureUrl)},
         parent)
 {
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
@@ -26,10 +27,14 @@ QString waitingInviteCode(const std::optional<spaces::PairStatus> &status, const
 // The island requests the chat screen makes (singleton `ChatIslandServices`): the pair status of
 // a waiting island and the report of a card's "guide" entry. The composition root provides the
 // instance over the application's HTTP client; without one no code is found and nothing is reported.
+// It also names the gift feature a group chat loads, when the program has one.
 class ChatIslandServices : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // An item with `spaceNo`, `agentAvatar`, `windowWidth` and `chat` (the chat's controller) that offers the
+    // composer's slots (`composerGift`, `feedToggle`, `fieldOverlay`); empty: group chats have no gifts.
+    Q_PROPERTY(QUrl giftFeatureUrl READ giftFeatureUrl CONSTANT)
 
 public:
     struct Options {
@@ -37,12 +42,15 @@ public:
         std::function<QCoro::Task<std::optional<spaces::PairStatus>>(QString conversationId)> pairStatus;
         // Reports an island gameplay event; may throw.
         std::function<QCoro::Task<>(QString spaceNo, spaces::GameplayEvent event)> reportGameplay;
+        QUrl giftFeatureUrl;
     };
 
     explicit ChatIslandServices(Options options, QObject *parent = nullptr);
     // Over the island service's requests; the client must outlive this object.
-    explicit ChatIslandServices(core::HttpClient &client, QObject *parent = nullptr);
+    ChatIslandServices(core::HttpClient &client, QUrl giftFeatureUrl, QObject *parent = nullptr);
     static ChatIslandServices *create(QQmlEngine *qml, QJSEngine *js);
+
+    QUrl giftFeatureUrl() const { return m_options.giftFeatureUrl; }
 
     // The invite code of the waiting island of `conversationId` ("" when there is none or the
     // request failed).

@@ -46,6 +46,8 @@ void MissionsController::attach(
     connect(m_wallet, &messaging::WalletStore::balanceChanged, this, &MissionsController::balanceChanged);
     connect(m_conversations, &messaging::ConversationsStore::stateChanged, this, &MissionsController::rebuild);
     rebuild();
+    // A screen made while the balance is already known shows it at once, not after its next change.
+    emit balanceChanged();
 }
 
 void MissionsController::rebuild()

@@ -554,6 +554,13 @@ void ChatController::startAgentTyping(const QString &conversationId)
     m_deps->typing.setTyping(conversationId, maxSeq(list));
 }
 
+void ChatController::expectAgentAnswer()
+{
+    if (m_deps && !m_conversationId.isEmpty()) {
+        startAgentTyping(m_conversationId);
+    }
+}
+
 void ChatController::stopAgentTyping(const QString &conversationId)
 {
     m_deps->typing.clearTyping(conversationId);

@@ -117,6 +117,8 @@ public:
     Q_INVOKABLE void sendVoice(const QString &fileUri, qint64 durationMs, const QString &quotedMessageId = {});
     Q_INVOKABLE void retry(const QString &clientMessageId);
     Q_INVOKABLE void notifyTyping();
+    // Something was done here that the agent answers in this chat (a gift): its typing shows.
+    Q_INVOKABLE void expectAgentAnswer();
     // "ok", "expired", "rejected" or "network".
     QCoro::Task<QString> recallAsync(const QString &messageId);
     // recallAsync for QML; the outcome is announced by recallFinished.

@@ -136,7 +136,8 @@ private slots:
         QVERIFY(pressNamed(app, QStringLiteral("tab_me")));
         QTRY_COMPARE_WITH_TIMEOUT(app.services().router().currentPath(), QStringLiteral("/me"), 5000);
         QVERIFY2(app.waitVisible(QStringLiteral("meScreen"), kNetwork), qPrintable(app.dumpTree()));
-        QCOMPARE(textOf(app.visible(QStringLiteral("meBalance"))), QStringLiteral("—"));
+        // The wallet's balance: the 100 a wallet starts with and the 50 the demo island's pairing paid.
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(app.visible(QStringLiteral("meBalance"))), QStringLiteral("150"), kNetwork);
         QVERIFY(!app.saveScreenshot(QStringLiteral("me")).isEmpty());
         QVERIFY(pressNamed(app, QStringLiteral("meAccountSecurity")));
         QQuickItem *account = app.waitVisible(QStringLiteral("meAccountNumber"), kNetwork);

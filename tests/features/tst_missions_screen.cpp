@@ -306,6 +306,16 @@ private slots:
         screen.save("claimed.png");
     }
 
+    // A tab opened after another screen learnt the balance shows it without waiting for a change.
+    void aKnownBalanceShowsAtOnce()
+    {
+        World world;
+        world.wallet.setBalance(42);
+        Screen screen(world);
+        QVERIFY2(screen.view.errors().isEmpty(), qPrintable(screen.view.errors().value(0).toString()));
+        QCOMPARE(textsUnder(screen.find("missionsBalance")), QStringLiteral("42|"));
+    }
+
     void aFailedFirstLoadOffersRetry()
     {
         World world;

@@ -236,6 +236,8 @@ FocusScope {
                 onLoaded: {
                     if (item.hasOwnProperty("spaceNo"))
                         item.spaceNo = Qt.binding(() => island.spaceNo);
+                    if (item.hasOwnProperty("octopusAvatar"))
+                        item.octopusAvatar = Qt.binding(() => typeof root.agentAvatar === "string" ? root.agentAvatar : "");
                 }
             }
 

@@ -420,6 +420,30 @@ FocusScope {
         }
     }
 
+    // Gifts for the island's octopus, when the program offers them: the composer's gift tile, the
+    // feeding over the composer and the gift sheet.
+    Loader {
+        id: giftFeature
+
+        readonly property var slots: giftFeature.status === Loader.Ready ? giftFeature.item : null
+
+        objectName: "giftFeatureHost"
+        active: !root.isPrivate && island.spaceNo !== "" && String(ChatIslandServices.giftFeatureUrl) !== ""
+        onActiveChanged: giftFeature.load()
+        Component.onCompleted: giftFeature.load()
+
+        function load() {
+            if (!giftFeature.active)
+                return;
+            giftFeature.setSource(ChatIslandServices.giftFeatureUrl, {
+                "spaceNo": Qt.binding(() => island.spaceNo),
+                "agentAvatar": Qt.binding(() => root.agentAvatar),
+                "windowWidth": Qt.binding(() => root.width),
+                "chat": chat
+            });
+        }
+    }
+
     Composer {
         id: composer
 
@@ -434,6 +458,9 @@ FocusScope {
         mentionLabels: session.mentionLabels
         images: composerImages
         recorder: voiceRecorder
+        gift: giftFeature.slots ? giftFeature.slots.composerGift : null
+        feedToggle: giftFeature.slots ? giftFeature.slots.feedToggle : null
+        fieldOverlay: giftFeature.slots ? giftFeature.slots.fieldOverlay : null
         sending: session.composedSendRunning
         focus: true
         onEdited: text => {
