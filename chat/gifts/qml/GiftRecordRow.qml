@@ -64,6 +64,8 @@ Item {
             }
 
             Text {
+                // On the name's baseline: the bold name and the rest may come from different faces.
+                anchors.baseline: senderText.baseline
                 width: parent.width - senderText.width
                 text: I18n.t("gift.recordLine", {
                     "name": GiftRules.skuName(root.record)
