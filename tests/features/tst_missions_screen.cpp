@@ -11,6 +11,7 @@
 #include "messaging/shells/WalletStore.h"
 #include "shell/Async.h"
 #include "shell/QmlSingleton.h"
+#include "tests/support/QuickItems.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -119,18 +120,7 @@ struct Screen {
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Kelo/Missions/qml/MissionsScreen.qml")));
         view.show();
     }
-    // The first item named `name` in the visual tree (list delegates have no QObject parent).
-    static QQuickItem *findIn(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *find(const QString &name) const { return findIn(view.contentItem(), name); }
+    QQuickItem *find(const QString &name) const { return test::findNamedItem(view.contentItem(), name); }
     bool shows(const QString &name) const
     {
         QQuickItem *item = find(name);

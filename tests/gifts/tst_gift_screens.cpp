@@ -12,6 +12,7 @@
 #include "messaging/shells/GiftStore.h"
 #include "messaging/shells/WalletStore.h"
 #include "shell/QmlSingleton.h"
+#include "tests/support/QuickItems.h"
 
 #include <QAccessible>
 #include <QDateTime>
@@ -110,19 +111,7 @@ struct View {
         view.setSource(source);
         view.show();
     }
-    // The first item named `name` in the visual tree (popups draw in the window's overlay, list
-    // delegates have no QObject parent).
-    static QQuickItem *findIn(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *find(const QString &name) const { return findIn(view.contentItem(), name); }
+    QQuickItem *find(const QString &name) const { return test::findNamedItem(view.contentItem(), name); }
     bool shows(const QString &name) const
     {
         QQuickItem *item = find(name);
