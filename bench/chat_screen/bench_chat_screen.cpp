@@ -424,7 +424,7 @@ int main(int argc, char **argv)
     QStringList texts;
     texts.reserve(count);
     for (int seq = 1; seq <= count; ++seq) {
-        texts.append(message(seq).displayPayload.value(QStringLiteral("text")).toString());
+        texts.append(message(seq).displayPayload.value_or(QJsonObject {}).value(QStringLiteral("text")).toString());
     }
     QQuickView plain;
     plain.setResizeMode(QQuickView::SizeRootObjectToView);
