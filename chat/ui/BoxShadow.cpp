@@ -1,5 +1,7 @@
 #include "BoxShadow.h"
 
+#include <QCache>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -131,6 +133,131 @@ QImage BoxShadow::coverage(QSize imageSize, QRectF box, qreal radius, qreal sigm
     return shape;
 }
 
+BoxShadow::Shape BoxShadow::shape(qreal dpr) const
+{
+    return Shape {m_color, m_strength, m_blur, m_offsetY, m_cornerRadius, dpr};
+}
+
+QImage BoxShadow::render(QSize pixels, const Shape &shape)
+{
+    const qreal m = std::ceil(1.5 * shape.blur + std::abs(shape.offsetY));
+    const qreal dpr = shape.dpr;
+    const QRectF box(m * dpr, (m + shape.offsetY) * dpr, pixels.width() - 2 * m * dpr, pixels.height() - 2 * m * dpr);
+    const QImage alpha = coverage(pixels, box, shape.cornerRadius * dpr, shape.blur / 2 * dpr);
+    QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    QPainter tint(&tinted);
+    QColor color = shape.color;
+    color.setAlphaF(float(shape.strength));
+    tint.fillRect(tinted.rect(), color);
+    tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    tint.drawImage(0, 0, alpha);
+    tint.end();
+    return tinted;
+}
+
+namespace {
+
+// Blurring is the expensive part and every bubble of a chat casts the same shadow: the pictures are
+// kept by their shape, for all items. Painting may happen on a window's render thread.
+struct SharedShadows {
+    QMutex mutex;
+    QCache<QString, QImage> images {8 * 1024 * 1024}; // cost: bytes
+};
+
+SharedShadows &sharedShadows()
+{
+    static SharedShadows shadows;
+    return shadows;
+}
+
+// One axis of the nine-slice: where the template is cut and how long it is.
+struct Axis {
+    bool sliced = false;
+    int length = 0; // the template's pixels along this axis
+    int cut = 0; // the template's pixel repeated to fill the extra length (sliced only)
+};
+
+} // namespace
+
+QImage BoxShadow::templateFor(QSize pixels, const Shape &shape, QPoint *cut)
+{
+    // A template whose box is long enough along an axis has a middle line that neither corner
+    // nor the blur of a box end reaches: every longer box has the same picture with that line
+    // repeated. Shorter boxes are drawn at their own size along that axis.
+    const qreal m = std::ceil(1.5 * shape.blur + std::abs(shape.offsetY));
+    const qreal reach = shape.cornerRadius + m + 1;
+    const int sliceable = int(std::ceil((2 * reach + 1 + 2 * m) * shape.dpr)) + 1;
+    Axis x;
+    Axis y;
+    x.sliced = pixels.width() > sliceable;
+    y.sliced = pixels.height() > sliceable;
+    x.length = x.sliced ? sliceable : pixels.width();
+    y.length = y.sliced ? sliceable : pixels.height();
+    x.cut = int(std::floor((m + reach) * shape.dpr));
+    y.cut = int(std::floor((m + shape.offsetY + reach) * shape.dpr));
+    if (cut != nullptr) {
+        *cut = QPoint(x.sliced ? x.cut : -1, y.sliced ? y.cut : -1);
+    }
+    const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6|%7|%8")
+                            .arg(x.length)
+                            .arg(y.length)
+                            .arg(shape.blur)
+                            .arg(shape.offsetY)
+                            .arg(shape.cornerRadius)
+                            .arg(shape.color.name(QColor::HexArgb))
+                            .arg(shape.strength)
+                            .arg(shape.dpr);
+    SharedShadows &shared = sharedShadows();
+    {
+        const QMutexLocker lock(&shared.mutex);
+        if (const QImage *kept = shared.images.object(key)) {
+            return *kept;
+        }
+    }
+    QImage image = render(QSize(x.length, y.length), shape);
+    const QMutexLocker lock(&shared.mutex);
+    shared.images.insert(key, new QImage(image), qsizetype(image.sizeInBytes()));
+    return image;
+}
+
+void BoxShadow::draw(QPainter *painter, QSize pixels, const Shape &shape)
+{
+    QPoint cut;
+    const QImage image = templateFor(pixels, shape, &cut);
+    // Source and target spans along one axis: the part before the cut, the cut line stretched
+    // over the extra length, the part after it.
+    struct Span {
+        int from;
+        int length;
+        int to;
+        int toLength;
+    };
+    const auto spans = [](int cutAt, int templateLength, int targetLength) {
+        std::vector<Span> result;
+        if (cutAt < 0) {
+            result.push_back({0, templateLength, 0, targetLength});
+            return result;
+        }
+        const int tail = templateLength - cutAt - 1;
+        result.push_back({0, cutAt, 0, cutAt});
+        result.push_back({cutAt, 1, cutAt, targetLength - cutAt - tail});
+        result.push_back({cutAt + 1, tail, targetLength - tail, tail});
+        return result;
+    };
+    const std::vector<Span> columns = spans(cut.x(), image.width(), pixels.width());
+    const std::vector<Span> rows = spans(cut.y(), image.height(), pixels.height());
+    for (const Span &row : rows) {
+        for (const Span &column : columns) {
+            if (row.length <= 0 || column.length <= 0 || row.toLength <= 0 || column.toLength <= 0) {
+                continue;
+            }
+            painter->drawImage(QRect(column.to, row.to, column.toLength, row.toLength), image,
+                QRect(column.from, row.from, column.length, row.length));
+        }
+    }
+}
+
 void BoxShadow::paint(QPainter *painter)
 {
     if (m_strength <= 0 || width() <= 0 || height() <= 0) {
@@ -138,32 +265,11 @@ void BoxShadow::paint(QPainter *painter)
     }
     const qreal dpr = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    const qreal m = margin();
-    const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6|%7")
-                            .arg(pixels.width())
-                            .arg(pixels.height())
-                            .arg(m_blur)
-                            .arg(m_offsetY)
-                            .arg(m_cornerRadius)
-                            .arg(m_color.name(QColor::HexArgb))
-                            .arg(m_strength);
-    if (key != m_cacheKey) {
-        const QRectF box(m * dpr, (m + m_offsetY) * dpr, (width() - 2 * m) * dpr, (height() - 2 * m) * dpr);
-        const QImage alpha = coverage(pixels, box, m_cornerRadius * dpr, m_blur / 2 * dpr);
-        QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
-        tinted.fill(Qt::transparent);
-        QPainter tint(&tinted);
-        QColor color = m_color;
-        color.setAlphaF(float(m_strength));
-        tint.fillRect(tinted.rect(), color);
-        tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        tint.drawImage(0, 0, alpha);
-        tint.end();
-        tinted.setDevicePixelRatio(dpr);
-        m_cache = tinted;
-        m_cacheKey = key;
-    }
-    painter->drawImage(QPointF(0, 0), m_cache);
+    // Drawn in device pixels, so that a stretched line lands on whole pixels.
+    painter->save();
+    painter->scale(1 / dpr, 1 / dpr);
+    draw(painter, pixels, shape(dpr));
+    painter->restore();
 }
 
 } // namespace kelo::ui

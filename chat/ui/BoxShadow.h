@@ -43,6 +43,25 @@ public:
     // each edge of an image of `imageSize` and moved down by `offsetY`: an 8-bit alpha map.
     static QImage coverage(QSize imageSize, QRectF box, qreal radius, qreal sigma);
 
+    // What decides a shadow's picture besides its size.
+    struct Shape {
+        QColor color;
+        qreal strength = 0;
+        qreal blur = 0;
+        qreal offsetY = 0;
+        qreal cornerRadius = 0;
+        qreal dpr = 1;
+    };
+    Shape shape(qreal dpr) const;
+
+    // The shadow of `shape` filling an image of `pixels`, computed in full.
+    static QImage render(QSize pixels, const Shape &shape);
+    // The same picture drawn with `painter` (in device pixels) from a shared template: boxes
+    // longer than the template repeat its middle line instead of being blurred again.
+    static void draw(QPainter *painter, QSize pixels, const Shape &shape);
+    // The template `draw` uses for `pixels`, and where it is cut (-1 on an axis drawn whole).
+    static QImage templateFor(QSize pixels, const Shape &shape, QPoint *cut = nullptr);
+
 signals:
     void changed();
 
@@ -54,8 +73,6 @@ private:
     qreal m_blur = 0;
     qreal m_offsetY = 0;
     qreal m_cornerRadius = 0;
-    QImage m_cache;
-    QString m_cacheKey;
 };
 
 } // namespace kelo::ui
