@@ -268,7 +268,7 @@ Item {
                     width: list.width
                     height: 24
                     Accessible.role: Accessible.ListItem
-                    Accessible.name: entry.row.label
+                    Accessible.name: entry.row.label ?? ""
 
                     Rectangle {
                         anchors.centerIn: parent
@@ -282,7 +282,7 @@ Item {
 
                             textFormat: Text.PlainText
                             anchors.centerIn: parent
-                            text: entry.row.label
+                            text: entry.row.label ?? ""
                             font.pixelSize: Theme.fontSize.xxs
                             color: Theme.color.textTertiary
                         }
@@ -296,13 +296,13 @@ Item {
                     textFormat: Text.PlainText
                     objectName: "systemRow"
                     Accessible.role: Accessible.ListItem
-                    Accessible.name: entry.row.text
+                    Accessible.name: entry.row.text ?? ""
                     width: list.width
                     leftPadding: Theme.space.s6
                     rightPadding: Theme.space.s6
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: entry.row.text
+                    text: entry.row.text ?? ""
                     font.pixelSize: Theme.fontSize.xxs
                     color: Theme.color.textSecondary
                 }
