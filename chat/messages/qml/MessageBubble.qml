@@ -200,32 +200,22 @@ Item {
                 sourceComponent: root.agent ? markdownText : mentionText
             }
 
-            VoiceBubble {
+            // Only the body of the message's kind is built: a chat shows many bubbles, and each
+            // voice or picture body carries its own busy indicator and scrims.
+            Loader {
                 id: voiceBody
 
-                objectName: "bubbleVoice"
-                visible: root.kind === "voice"
+                active: root.kind === "voice"
                 anchors.fill: parent
-                voice: root.kind === "voice" ? root.voice : null
-                messageKey: root.messageKey
-                mine: root.mine
-                bubbleColor: root.bubbleColor
-                textColor: root.textColor
-                borderColor: root.borderColor
-                uploading: root.uploading
+                sourceComponent: voiceComponent
             }
 
-            ImageBubble {
+            Loader {
                 id: imageBody
 
-                objectName: "bubbleImage"
-                visible: root.kind === "image"
+                active: root.kind === "image"
                 anchors.fill: parent
-                image: root.kind === "image" ? root.image : null
-                mine: root.mine
-                uploading: root.uploading
-                selected: root.selected
-                onPressed: root.pressImage(root.image)
+                sourceComponent: imageComponent
             }
 
             TapHandler {
@@ -278,6 +268,34 @@ Item {
     // The text components are loaded by a Loader, which Qt 6.4 cannot do for bound components, so they
     // read the bubble by id and the linter's unqualified-access check is off for them.
     // qmllint disable unqualified
+    Component {
+        id: voiceComponent
+
+        VoiceBubble {
+            objectName: "bubbleVoice"
+            voice: root.voice
+            messageKey: root.messageKey
+            mine: root.mine
+            bubbleColor: root.bubbleColor
+            textColor: root.textColor
+            borderColor: root.borderColor
+            uploading: root.uploading
+        }
+    }
+
+    Component {
+        id: imageComponent
+
+        ImageBubble {
+            objectName: "bubbleImage"
+            image: root.image
+            mine: root.mine
+            uploading: root.uploading
+            selected: root.selected
+            onPressed: root.pressImage(root.image)
+        }
+    }
+
     Component {
         id: mentionText
 

@@ -75,6 +75,9 @@ Item {
             compare(avatar.x, data.avatarX);
             compare(findChild(bubble, "bubbleSenderName").visible, data.nameShown);
             compare(findChild(bubble, "bubbleAiTag").visible, data.role === "ai");
+            // A text bubble builds neither a voice nor a picture body.
+            compare(findChild(bubble, "bubbleVoice"), null);
+            compare(findChild(bubble, "bubbleImage"), null);
             const left = body.mapToItem(bubble, 0, 0).x;
             if (data.role === "me")
                 compare(left + body.width, 400 - 12 - 30 - 8); // right-aligned before my avatar
@@ -174,6 +177,7 @@ Item {
             compare(body.width, data.w);
             compare(body.height, data.h);
             verify(findChild(bubble, "bubbleImage").visible);
+            compare(findChild(bubble, "bubbleVoice"), null);
         }
 
         function test_image_local_file_wins_and_press() {
@@ -212,7 +216,8 @@ Item {
             compare(body.width, 153);
             compare(findChild(bubble, "voiceDuration").text, "0:30");
             verify(findChild(bubble, "bubbleVoice").visible);
-            verify(!findChild(bubble, "bubbleImage").visible);
+            // A voice bubble builds no picture body.
+            compare(findChild(bubble, "bubbleImage"), null);
         }
 
         function test_quote_under_bubble_data() {
