@@ -109,7 +109,7 @@ void DevServer::start()
         = std::make_unique<TokenService>(*d->db, *d->clock, s.signingKey, s.accessTokenTtlMs, s.refreshTokenTtlMs);
     d->hub = std::make_unique<RealtimeHub>(*d->clock, s.heartbeatIntervalMs);
     d->im = std::make_unique<ImService>(*d->db, *d->clock, *d->hub, s.recallWindowMs);
-    d->spaces = std::make_unique<SpaceService>(*d->db, *d->clock, *d->im);
+    d->spaces = std::make_unique<SpaceService>(*d->db, *d->clock, *d->im, s.maxIslands);
     const QTimeZone reminderZone = s.timeZone.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(s.timeZone.toUtf8());
     if (!reminderZone.isValid())
         throw std::runtime_error("unknown time zone: " + s.timeZone.toStdString());

@@ -13,6 +13,7 @@ struct ServerSettings {
     QString databasePath = QStringLiteral(":memory:");
     QString otpCode; // the one-time code every phone number accepts
     bool seedDemo = false;
+    int maxIslands = 3; // islands one account may be on (benchmarks fill a list with more)
     int agentDelayMs = 1200; // Rova's typing delay before a reply
     QJsonObject launchConfig; // answered by GET /api/launch
     QByteArray signingKey; // HMAC key of access tokens and upload policies; random when empty

@@ -20,10 +20,11 @@ QString partnerAvatarOf(const QString &avatarId)
     return QStringLiteral("preset:%1-%2").arg(m.captured(2), m.captured(3) == QLatin1String("1") ? "2" : "1");
 }
 
-SpaceService::SpaceService(Database &db, const Clock &clock, ImService &im, QObject *parent)
+SpaceService::SpaceService(Database &db, const Clock &clock, ImService &im, int maxIslands, QObject *parent)
     : QObject(parent)
     , m_db(db)
     , m_clock(clock)
+    , m_maxIslands(maxIslands)
     , m_im(im)
 {
 }
@@ -31,6 +32,14 @@ SpaceService::SpaceService(Database &db, const Clock &clock, ImService &im, QObj
 int SpaceService::islandCount(const QString &userNo)
 {
     return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM space_members WHERE user_no = ?"), {userNo})->toInt();
+}
+
+void SpaceService::checkIslandLimit(const QString &userNo)
+{
+    if (islandCount(userNo) >= m_maxIslands)
+        throw ApiError::conflict(
+            codes::IslandLimit, QStringLiteral("You can be on at most %1 islands").arg(m_maxIslands))
+            .inChinese(QStringLiteral("最多只能加入 %1 个小岛").arg(m_maxIslands));
 }
 
 void SpaceService::requireMembership(const QString &userNo, const QString &spaceNo)
@@ -133,9 +142,7 @@ QJsonObject SpaceService::createPairing(const QString &userNo, const QString &se
     const std::optional<QString> &partnerNickname, const std::optional<QString> &avatarId)
 {
     Transaction tx(m_db);
-    if (islandCount(userNo) >= MaxIslands)
-        throw ApiError::conflict(codes::IslandLimit, QStringLiteral("You can be on at most %1 islands").arg(MaxIslands))
-            .inChinese(QStringLiteral("最多只能加入 %1 个小岛").arg(MaxIslands));
+    checkIslandLimit(userNo);
     QString code;
     for (int attempt = 0; attempt < 50 && code.isEmpty(); ++attempt) {
         const QString candidate = ids::inviteCode();
@@ -198,9 +205,7 @@ QJsonObject SpaceService::join(const QString &userNo, const QString &inviteCode,
         throw ApiError::conflict(
             codes::OwnIsland, QStringLiteral("This is your own island; send the code to your partner"))
             .inChinese(QStringLiteral("这是你自己的小岛，把邀请码发给 TA 吧"));
-    if (islandCount(userNo) >= MaxIslands)
-        throw ApiError::conflict(codes::IslandLimit, QStringLiteral("You can be on at most %1 islands").arg(MaxIslands))
-            .inChinese(QStringLiteral("最多只能加入 %1 个小岛").arg(MaxIslands));
+    checkIslandLimit(userNo);
     const QString displayName
         = nickname.value_or(q.value(2).toString().isEmpty() ? QStringLiteral("Partner") : q.value(2).toString());
     const QString avatar = q.value(3).toString();

@@ -16,11 +16,12 @@ class ImService;
 class SpaceService final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int MaxIslands = 3;
+    static constexpr int DefaultMaxIslands = 3;
     static constexpr int MaxNicknameChars = 20;
     static inline const QString DefaultAgentName = QStringLiteral("Rova");
 
-    SpaceService(Database &db, const Clock &clock, ImService &im, QObject *parent = nullptr);
+    SpaceService(
+        Database &db, const Clock &clock, ImService &im, int maxIslands = DefaultMaxIslands, QObject *parent = nullptr);
 
     QJsonArray cards(const QString &userNo);
     QJsonObject createPairing(const QString &userNo, const QString &selfNickname,
@@ -52,10 +53,12 @@ signals:
 private:
     void requireMembership(const QString &userNo, const QString &spaceNo);
     int islandCount(const QString &userNo);
+    void checkIslandLimit(const QString &userNo);
     QJsonObject card(const QString &userNo, const QString &spaceNo);
 
     Database &m_db;
     const Clock &m_clock;
+    int m_maxIslands;
     ImService &m_im;
 };
 

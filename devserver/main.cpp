@@ -56,6 +56,7 @@ int main(int argc, char **argv)
         {QStringLiteral("heartbeat-ms"), QStringLiteral("Heartbeat interval announced to sockets."),
             QStringLiteral("N")},
         {QStringLiteral("quiet"), QStringLiteral("Do not print a line per request.")},
+        {QStringLiteral("island-limit"), QStringLiteral("Islands one account may be on (3)."), QStringLiteral("N")},
         {QStringLiteral("wallet-seed"), QStringLiteral("Shells a new wallet starts with."), QStringLiteral("N")},
         {QStringLiteral("gift-cooldown-ms"), QStringLiteral("Pause between two gifts of one sender on one island."),
             QStringLiteral("N")},
@@ -83,6 +84,7 @@ int main(int argc, char **argv)
     settings.databasePath = parser.value(QStringLiteral("db"));
     settings.seedDemo = parser.isSet(QStringLiteral("seed-demo"));
     settings.agentDelayMs = intOption(parser, QStringLiteral("agent-delay-ms"), 0, 60000, settings.agentDelayMs);
+    settings.maxIslands = intOption(parser, QStringLiteral("island-limit"), 1, 100, settings.maxIslands);
     settings.heartbeatIntervalMs
         = intOption(parser, QStringLiteral("heartbeat-ms"), 1000, 600000, settings.heartbeatIntervalMs);
     settings.accessTokenTtlMs = 1000LL

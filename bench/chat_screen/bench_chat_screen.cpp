@@ -5,7 +5,8 @@
 //
 // Only ChatScreen.qml and its list's objectName ("chatList") are relied on, not how rows are drawn.
 //
-// Options: --step <points per frame> (default 240), --messages <count> (default 5000).
+// Options: --step <points per frame> (default 240), --messages <count> (default 5000), --no-reuse
+// (the list makes a new delegate for every row it shows instead of reusing the ones it scrolled past).
 #include "chat/messages/CardTracker.h"
 #include "chat/messages/MessageLinks.h"
 #include "chat/ui/AlertDialogStore.h"
@@ -377,7 +378,9 @@ int main(int argc, char **argv)
         QStringLiteral("points"), QStringLiteral("240"));
     const QCommandLineOption countOption(QStringLiteral("messages"), QStringLiteral("Messages in the cache."),
         QStringLiteral("count"), QStringLiteral("5000"));
-    parser.addOptions({stepOption, countOption});
+    const QCommandLineOption noReuseOption(
+        QStringLiteral("no-reuse"), QStringLiteral("Turn the list's delegate reuse off before scrolling."));
+    parser.addOptions({stepOption, countOption, noReuseOption});
     parser.process(app);
     const double step = std::max(1.0, parser.value(stepOption).toDouble());
     const int count = std::max(1, parser.value(countOption).toInt());
@@ -404,6 +407,10 @@ int main(int argc, char **argv)
         return 1;
     }
     QQuickItem *list = findItem(view.rootObject(), QStringLiteral("chatList"));
+    const bool reuse = !parser.isSet(noReuseOption);
+    if (!reuse) {
+        list->setProperty("reuseItems", false);
+    }
 
     const int rows = list->property("count").toInt();
     const Scrolled scrolled = scrollToOldest(view, list, step);
@@ -433,8 +440,8 @@ int main(int argc, char **argv)
     const Scrolled plainScrolled = plainList != nullptr ? scrollToOldest(plain, plainList, step) : Scrolled {};
     const Summary r = summarize(plainScrolled.frames);
 
-    std::printf("chat screen, %d messages in the cache (%d list rows), window %dx%d, %s\n", count, rows, view.width(),
-        view.height(), qPrintable(QGuiApplication::platformName()));
+    std::printf("chat screen, %d messages in the cache (%d list rows), window %dx%d, %s, delegate reuse %s\n", count,
+        rows, view.width(), view.height(), qPrintable(QGuiApplication::platformName()), reuse ? "on" : "off");
     std::printf("  cache filled in %.1f ms\n", fillMs);
     std::printf("  first open in the process: screen created to first frame %.1f ms, to the first frame with the "
                 "list %.1f ms\n",
