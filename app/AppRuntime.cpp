@@ -6,6 +6,7 @@
 #include "messaging/BridgeDesktopShell.h"
 
 #include "shell/AppManifest.h"
+#include "shell/CursorBlinkLimit.h"
 #include "shell/FontRegistry.h"
 #include "shell/QmlUrlInterceptor.h"
 #include "shell/RenderBackend.h"
@@ -150,6 +151,8 @@ int runKelo(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(shell::AppManifest::identifier());
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/kelo/assets/icons/32x32.png")));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // A focused field's cursor stops blinking when nobody types: an untouched window does no work.
+    shell::CursorBlinkLimit cursorBlink;
     qCInfo(lcShell) << "scene graph:"
                     << (renderChoice.backend == shell::SceneBackend::Software ? "software" : "default") << "-"
                     << renderChoice.reason;

@@ -81,7 +81,7 @@ struct MessagingServices::Parts {
         , uploader(uploaderOptions())
         , realtime(realtimeOptions())
         , lifecycle(lifecycleOptions())
-        , connectivity({&clock, {}, true})
+        , connectivity({&clock, {}, true, true})
         , notifications(conversations, groupCount, deps.shell != nullptr ? *deps.shell : noShell, deps.i18n)
         , chats(chatDeps())
     {

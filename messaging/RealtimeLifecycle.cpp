@@ -42,12 +42,10 @@ RealtimeLifecycle::RealtimeLifecycle(RealtimeLifecycleOptions options, QObject *
             m_options.syncLatest();
         }
     });
-    m_poll = m_options.clock->createTimer(true, [this] {
-        if (m_options.manager->getStatus() != QLatin1String(WS_STATUS_READY)) {
-            requestRefresh();
-        }
-    });
+    // Armed only while signed in and the socket is not ready, so a live connection costs no wake-ups.
+    m_poll = m_options.clock->createTimer(true, [this] { requestRefresh(); });
     QObject::connect(m_options.session, &SessionSource::changed, this, &RealtimeLifecycle::onSessionChanged);
+    QObject::connect(m_options.manager, &RealtimeManager::statusChanged, this, &RealtimeLifecycle::updatePolling);
     QObject::connect(m_options.manager, &RealtimeManager::outboxEvent, this, &RealtimeLifecycle::onOutboxEvent);
     QObject::connect(m_options.manager, &RealtimeManager::resyncRequested, this, &RealtimeLifecycle::onResync);
     onSessionChanged();
@@ -87,10 +85,11 @@ void RealtimeLifecycle::onSessionChanged()
 
 void RealtimeLifecycle::updatePolling()
 {
-    const bool authed = m_options.session->status() == QLatin1String(SESSION_AUTHED);
-    if (authed && !m_poll->isActive()) {
+    const bool poll = m_options.session->status() == QLatin1String(SESSION_AUTHED)
+        && m_options.manager->getStatus() != QLatin1String(WS_STATUS_READY);
+    if (poll && !m_poll->isActive()) {
         m_poll->start(FALLBACK_POLL_MS);
-    } else if (!authed) {
+    } else if (!poll) {
         m_poll->stop();
     }
 }

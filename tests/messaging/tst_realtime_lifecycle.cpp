@@ -252,9 +252,15 @@ private slots:
         h.lifecycle->setAppVisibility("active");
         h.sockets.last()->deliver(readyFrame());
         h.clock.advanceBy(800);
-        const int afterReady = h.syncs;
+        int afterReady = h.syncs;
         h.clock.advanceBy(60000);
         QCOMPARE(h.syncs, afterReady); // no polling while ready
+        h.sockets.last()->drop(); // the socket drops: polling resumes, its first poll 15 s later
+        h.clock.advanceBy(FALLBACK_POLL_MS - 1);
+        QCOMPARE(h.syncs, afterReady);
+        h.clock.advanceBy(1 + REFRESH_DEBOUNCE_MS);
+        QCOMPARE(h.syncs, afterReady + 1);
+        afterReady = h.syncs;
         h.session.set("anon");
         h.clock.advanceBy(60000);
         QCOMPARE(h.syncs, afterReady);
@@ -296,6 +302,46 @@ private slots:
         watcher.onReachabilityChanged(false);
         watcher.onReachabilityChanged(true);
         QCOMPARE(reconnect.count(), 2);
+    }
+
+    void clockComparison_data()
+    {
+        QTest::addColumn<qint64>("wallElapsedMs");
+        QTest::addColumn<qint64>("steadyElapsedMs");
+        QTest::addColumn<bool>("reconnects");
+        QTest::newRow("in step") << qint64(600000) << qint64(600000) << false;
+        QTest::newRow("a little ahead (a clock correction)") << qint64(12000) << qint64(2000) << false;
+        QTest::newRow("set back") << qint64(-3600000) << qint64(1000) << false;
+        QTest::newRow("asleep for a minute") << qint64(65000) << qint64(5000) << true;
+        QTest::newRow("asleep overnight, checked long after") << qint64(8 * 3600000 + 90000) << qint64(90000) << true;
+    }
+
+    void clockComparison()
+    {
+        QFETCH(qint64, wallElapsedMs);
+        QFETCH(qint64, steadyElapsedMs);
+        QFETCH(bool, reconnects);
+        ManualClock clock;
+        ConnectivityWatcher watcher({&clock, {}, false});
+        QSignalSpy reconnect(&watcher, &ConnectivityWatcher::reconnectNeeded);
+        watcher.onClocksCompared(wallElapsedMs, steadyElapsedMs);
+        QCOMPARE(reconnect.count(), reconnects ? 1 : 0);
+    }
+
+    // Where the kernel reports clock jumps, an idle program wakes up for none: no tick is armed.
+    void clockJumpsNeedNoTick()
+    {
+        ManualClock clock;
+        ConnectivityWatcher watcher({&clock, {}, false, true});
+#if defined(Q_OS_LINUX)
+        QVERIFY(watcher.followsClockJumps());
+        QCOMPARE(clock.activeTimers(), 0);
+#else
+        QVERIFY(!watcher.followsClockJumps());
+        QCOMPARE(clock.activeTimers(), 1);
+#endif
+        ConnectivityWatcher ticking({&clock, {}, false, false});
+        QVERIFY(!ticking.followsClockJumps());
     }
 };
 

@@ -84,9 +84,16 @@ FocusScope {
                     height: root.isCode ? 28 : 26
                     color: Theme.color.accent
 
+                    // Blinks like every text cursor of the program: only while the platform
+                    // blinks cursors (the style hint drops to 0 once nobody has typed for a
+                    // while), otherwise it stays shown. (Qt.styleHints is typed as a plain
+                    // object for qmllint, which cannot see its properties.)
                     SequentialAnimation on opacity {
-                        running: caret.visible && !Theme.reducedMotion
+                        // qmllint disable type
+                        running: caret.visible && !Theme.reducedMotion && Qt.styleHints.cursorFlashTime > 0
+                        // qmllint enable type
                         loops: Animation.Infinite
+                        onStopped: caret.opacity = 1
                         NumberAnimation {
                             from: 1
                             to: 0
