@@ -7,7 +7,7 @@ namespace kelo::devserver {
 namespace {
 const QStringList kTokens {QStringLiteral("MON"), QStringLiteral("TUE"), QStringLiteral("WED"), QStringLiteral("THU"),
     QStringLiteral("FRI"), QStringLiteral("SAT"), QStringLiteral("SUN")};
-constexpr qint64 kMinuteMs = 60 * 1000;
+constexpr qint64 kScheduleMinuteMs = 60 * 1000;
 } // namespace
 
 QString weekdayToken(int qtDay)
@@ -40,7 +40,7 @@ std::optional<qint64> nextRunAfter(
     if (schedule.type == QLatin1String("INTERVAL")) {
         if (schedule.intervalMinutes <= 0)
             return std::nullopt;
-        const qint64 step = schedule.intervalMinutes * kMinuteMs;
+        const qint64 step = schedule.intervalMinutes * kScheduleMinuteMs;
         if (anchorMs > afterMs)
             return anchorMs;
         // Missed runs (the service was down) are skipped, not delivered in a burst.

@@ -6,7 +6,7 @@
 namespace kelo::frame {
 
 namespace {
-const QString kGranted = QStringLiteral("granted");
+const QString kAiConsentGranted = QStringLiteral("granted");
 }
 
 QString aiConsentStorageKey(const std::optional<QString> &userNo)
@@ -16,12 +16,12 @@ QString aiConsentStorageKey(const std::optional<QString> &userNo)
 
 bool hasGrantedAiConsent(const core::LocalStorage &storage, const std::optional<QString> &userNo)
 {
-    return storage.get(aiConsentStorageKey(userNo)) == kGranted;
+    return storage.get(aiConsentStorageKey(userNo)) == kAiConsentGranted;
 }
 
 bool persistGrantedAiConsent(core::LocalStorage &storage, const std::optional<QString> &userNo)
 {
-    return storage.set(aiConsentStorageKey(userNo), kGranted);
+    return storage.set(aiConsentStorageKey(userNo), kAiConsentGranted);
 }
 
 AiConsentProvider::AiConsentProvider(core::LocalStorage &storage, QObject *parent)
@@ -37,7 +37,7 @@ AiConsentProvider *AiConsentProvider::create(QQmlEngine *, QJSEngine *js)
 
 bool AiConsentProvider::dialogShown() const
 {
-    return m_enabled && m_state != kGranted && m_visible;
+    return m_enabled && m_state != kAiConsentGranted && m_visible;
 }
 
 void AiConsentProvider::setState(const QString &state)
@@ -56,7 +56,7 @@ void AiConsentProvider::setUserNo(const QString &userNo)
     m_visible = false;
     setState(QStringLiteral("checking"));
     // The storage answers at once; a failed read counts as not granted.
-    setState(hasGrantedAiConsent(m_storage, user) ? kGranted : QStringLiteral("required"));
+    setState(hasGrantedAiConsent(m_storage, user) ? kAiConsentGranted : QStringLiteral("required"));
     askIfNeeded();
 }
 
@@ -84,7 +84,7 @@ void AiConsentProvider::accept()
     const bool written = persistGrantedAiConsent(m_storage, m_user.value_or(std::nullopt));
     // After a failed write the state stays "required" without asking again now: the dialog comes
     // back at the next change of user or setting, or the next start.
-    m_state = written ? kGranted : QStringLiteral("required");
+    m_state = written ? kAiConsentGranted : QStringLiteral("required");
     emit changed();
 }
 

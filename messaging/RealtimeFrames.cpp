@@ -15,7 +15,7 @@ Schema<QJsonValue> textOrNumber()
     return Schema<QJsonValue>(
         [](const QJsonValue &value) {
             if (!value.isString() && !value.isDouble()) {
-                detail::failType("text or number", value);
+                schema::detail::failType("text or number", value);
             }
             return value;
         },

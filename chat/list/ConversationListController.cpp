@@ -17,7 +17,7 @@ namespace {
 constexpr char kIslandFlow[] = "/onboarding/role?back=1";
 constexpr char kDebugRoute[] = "/debug";
 
-std::optional<QString> textOf(const QVariant &value)
+std::optional<QString> previewTextOf(const QVariant &value)
 {
     const QVariant plain = value.typeId() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
     if (!plain.isValid() || plain.isNull() || plain.typeId() != QMetaType::QString) {
@@ -250,8 +250,8 @@ QVariantMap ConversationListController::previewLine(
     if (!m_services) {
         return {{QStringLiteral("draft"), false}, {QStringLiteral("text"), QString()}};
     }
-    const PreviewLine line = chat::previewLine(
-        textOf(preview), draft, kind == u"private" ? RowKind::Private : RowKind::Group, *m_services->options().i18n);
+    const PreviewLine line = chat::previewLine(previewTextOf(preview), draft,
+        kind == u"private" ? RowKind::Private : RowKind::Group, *m_services->options().i18n);
     return {{QStringLiteral("draft"), line.draft}, {QStringLiteral("text"), line.text}};
 }
 

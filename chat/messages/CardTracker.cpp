@@ -16,7 +16,7 @@ namespace kelo::chat {
 namespace {
 
 // What QML hands over: a JS object arrives wrapped as a QJSValue.
-QVariant plainValue(const QVariant &value)
+QVariant plainCardValue(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<QJSValue>()) {
         return value.value<QJSValue>().toVariant();
@@ -71,7 +71,7 @@ CardTracker *CardTracker::create(QQmlEngine *qml, QJSEngine *js)
 
 QString CardTracker::instanceIdFor(const QVariant &card, const QString &messageId)
 {
-    const QVariant id = plainValue(card).toMap().value(QStringLiteral("instanceId"));
+    const QVariant id = plainCardValue(card).toMap().value(QStringLiteral("instanceId"));
     const QString text = id.typeId() == QMetaType::QString ? id.toString() : QString();
     return text.isEmpty() ? messageId : text;
 }
@@ -79,7 +79,7 @@ QString CardTracker::instanceIdFor(const QVariant &card, const QString &messageI
 QVariant CardTracker::resolveItemAction(const QVariant &item) const
 {
     const std::optional<ResolvedCardAction> action
-        = resolveCardItemAction(QJsonValue::fromVariant(plainValue(item)).toObject(), m_resolveNewPage);
+        = resolveCardItemAction(QJsonValue::fromVariant(plainCardValue(item)).toObject(), m_resolveNewPage);
     if (!action) {
         return QVariant::fromValue(nullptr);
     }

@@ -29,7 +29,7 @@ const core::ImMessage *findMessage(const messaging::MessageList &messages, const
     return nullptr;
 }
 
-const core::ImParticipantItem *findParticipant(
+const core::ImParticipantItem *findSessionParticipant(
     const QList<core::ImParticipantItem> &participants, const std::optional<QString> &participantId)
 {
     if (!participantId) {
@@ -239,7 +239,7 @@ bool ChatScreenSession::openActionTarget(const QString &messageId, const QVarian
     const auto translate = [i18n](const char *key) { return i18n ? i18n->t(QLatin1String(key)) : QString(); };
 
     const QString state = quoteStateForDisplayStatus(message->displayStatus);
-    const auto *sender = findParticipant(m_controller->participants(), message->senderParticipantId);
+    const auto *sender = findSessionParticipant(m_controller->participants(), message->senderParticipantId);
     QString senderName;
     if (sender && i18n) {
         senderName = participantDisplayName(*sender, *i18n);

@@ -11,7 +11,7 @@
 namespace kelo::onboarding {
 
 namespace {
-void ignoreFailure(std::exception_ptr)
+void ignoreClaimFailure(std::exception_ptr)
 {
 }
 } // namespace
@@ -130,7 +130,7 @@ void ClaimController::enter()
                     co_await requests.updateMyNickname(spaceNo, nickname);
                     persisted = true;
                     if (requests.refreshSpaces) {
-                        startDetached(requests.refreshSpaces(), ignoreFailure);
+                        startDetached(requests.refreshSpaces(), ignoreClaimFailure);
                     }
                 } catch (...) {
                     // The island opens anyway with the name the inviter gave.
@@ -168,7 +168,7 @@ void ClaimController::enter()
                 o.navigation.push(QStringLiteral("/chat/group/") + conversationId);
             }
         }(self, requests, conversationId, spaceNo, nickname, startedAt),
-        ignoreFailure);
+        ignoreClaimFailure);
 }
 
 } // namespace kelo::onboarding

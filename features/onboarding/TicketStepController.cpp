@@ -24,7 +24,7 @@ QJsonObject withErrorProps(QJsonObject props, const std::exception_ptr &error)
     return props;
 }
 
-void ignoreFailure(std::exception_ptr)
+void ignoreTicketFailure(std::exception_ptr)
 {
 }
 
@@ -206,7 +206,7 @@ void TicketStepController::resume()
             }
             self->startPolling();
         }(self, std::move(status)),
-        ignoreFailure);
+        ignoreTicketFailure);
 }
 
 void TicketStepController::issue()
@@ -261,7 +261,7 @@ void TicketStepController::issue()
                 ? *created->establishedAt
                 : QDateTime::fromMSecsSinceEpoch(svc->now()).toUTC().toString(Qt::ISODateWithMs);
             if (svc->options().requests.refreshSpaces) {
-                startDetached(svc->options().requests.refreshSpaces(), ignoreFailure);
+                startDetached(svc->options().requests.refreshSpaces(), ignoreTicketFailure);
             }
             // The new island counts from now on.
             if (svc->options().invalidateGroupCount) {
@@ -279,7 +279,7 @@ void TicketStepController::issue()
             self->m_wizard->issueVisual(QStringLiteral("morph"));
             self->startPolling();
         }(self, std::move(create), std::move(input), avatarId, partnerLength, startedAt),
-        ignoreFailure);
+        ignoreTicketFailure);
 }
 
 void TicketStepController::startPolling()
@@ -343,7 +343,7 @@ void TicketStepController::pollOnce()
                 self->complete(*found->conversationId);
             }
         }(self, std::move(status), std::move(selector), m_ticketGeneration, ticket.inviteCode),
-        ignoreFailure);
+        ignoreTicketFailure);
 }
 
 void TicketStepController::complete(const QString &conversationId)
@@ -359,7 +359,7 @@ void TicketStepController::complete(const QString &conversationId)
     }
     const auto &o = svc->options();
     if (o.requests.refreshSpaces) {
-        startDetached(o.requests.refreshSpaces(), ignoreFailure);
+        startDetached(o.requests.refreshSpaces(), ignoreTicketFailure);
     }
     if (o.invalidateGroupCount) {
         o.invalidateGroupCount();
@@ -443,7 +443,7 @@ void TicketStepController::cancelConfirmed()
             self->m_cancelling = false;
             self->reset();
         }(self, std::move(cancel), std::move(refresh), spaceNo),
-        ignoreFailure);
+        ignoreTicketFailure);
 }
 
 void TicketStepController::reset()
