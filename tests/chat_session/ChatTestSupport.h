@@ -214,7 +214,8 @@ public:
     ChatSessionDeps deps()
     {
         return ChatSessionDeps {api, im, realtime, cache, typing, drafts, groupCount, conversations, analytics, clock,
-            [this] { return getOrCreateInstallId(storage); }, &uploads, [this] { return &unsent; }};
+            [this] { return getOrCreateInstallId(storage); }, uploader ? uploader : &uploads,
+            [this] { return &unsent; }};
     }
 
     QList<QJsonObject> events(const QString &name) const { return sink->propsOf(name); }
@@ -236,6 +237,7 @@ public:
     ChatDraftStore drafts;
     UnsentMessageStore unsent;
     NoUploads uploads;
+    MessageUploader *uploader = nullptr; // a real one, for a test that sends pictures (else `uploads`)
     std::shared_ptr<kelo::core::RecordingSink> sink = std::make_shared<kelo::core::RecordingSink>();
     kelo::core::Analytics analytics;
 

@@ -87,9 +87,11 @@ struct Tally {
 
 class World {
 public:
-    explicit World(int agentDelayMs = AGENT_SILENT_MS)
+    // `serverArguments`: more command-line options of the devserver (e.g. "--test-clock-control").
+    explicit World(int agentDelayMs = AGENT_SILENT_MS, QStringList serverArguments = {})
         : server({.seedDemo = true,
             .agentDelayMs = agentDelayMs,
+            .extraArguments = std::move(serverArguments),
             .databasePath = dir.filePath(QStringLiteral("devserver.sqlite")),
             .signingKey = QUuid::createUuid().toByteArray(QUuid::Id128)})
     {
@@ -190,7 +192,13 @@ class Engine {
 
 public:
     explicit Engine(World &world, const QString &storageFile = {})
-        : h(world.proxy.wsUrl(), world.mika.user, countingFactory(), storageFile)
+        : Engine(world.proxy.wsUrl(), world.mika.user, storageFile)
+    {
+    }
+
+    // Another user's engine, with its socket on `wsUrl` (the server's own, to bypass the proxy).
+    Engine(const QString &wsUrl, chat_test::User &user, const QString &storageFile = {})
+        : h(wsUrl, user, countingFactory(), storageFile)
         , lifecycle(lifecycleOptions())
         , chat(h.deps())
     {

@@ -133,6 +133,35 @@ private slots:
         QCOMPARE(t.order, textsOf(sent));
     }
 
+    // The backoff starts again at 1 s after every ready: a socket that keeps dropping (a flaky
+    // network) is back a second after each drop, not later and later.
+    void repeatedDropsReconnectAfterASecondEach()
+    {
+        World world;
+        QVERIFY2(world.start(), qPrintable(world.server.errorString()));
+        chat_test::Sender jun(world.jun.user);
+        Engine e(world);
+        QVERIFY(e.open(world.group));
+        QVERIFY(e.waitForReady());
+        const int socketsBefore = e.socketsOpened();
+
+        QStringList texts;
+        for (int i = 0; i < 6; ++i) {
+            world.proxy.cut(Kind::WebSocket);
+            QTRY_COMPARE_WITH_TIMEOUT(e.h.realtime.getStatus(), QString::fromLatin1(WS_STATUS_CONNECTING), 10000);
+            texts << QStringLiteral("between drops %1").arg(i);
+            jun.send(world.group, texts.constLast());
+            QVERIFY2(e.waitForReady(1000), qPrintable(QStringLiteral("not back 1 s after drop %1").arg(i)));
+        }
+        QVERIFY(waitUntilShown(e, texts));
+        const Seen seen = seenBy(e, texts);
+        const int reconnects = e.socketsOpened() - socketsBefore;
+        reportReceived(QStringLiteral("socket cut six times"), texts, seen, reconnects);
+        QCOMPARE(seen.duplicated, 0);
+        QVERIFY(seen.inOrder);
+        QCOMPARE(reconnects, 6);
+    }
+
     void halfOpenSocketIsReplaced()
     {
         World world;

@@ -75,6 +75,12 @@ public:
         return count;
     }
 
+    // Timers that still exist (armed or not): what the code under test holds on to.
+    int liveTimers() const
+    {
+        return int(std::count_if(m_timers.cbegin(), m_timers.cend(), [](const auto &weak) { return !weak.expired(); }));
+    }
+
 private:
     struct State {
         bool repeating = false;
