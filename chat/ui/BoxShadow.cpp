@@ -91,7 +91,7 @@ void BoxShadow::setCornerRadius(qreal radius)
 
 qreal BoxShadow::margin() const
 {
-    return std::ceil(1.5 * m_blur + std::abs(m_offsetY));
+    return shape(1).margin();
 }
 
 QImage BoxShadow::coverage(QSize imageSize, QRectF box, qreal radius, qreal sigma)
@@ -140,7 +140,7 @@ BoxShadow::Shape BoxShadow::shape(qreal dpr) const
 
 QImage BoxShadow::render(QSize pixels, const Shape &shape)
 {
-    const qreal m = std::ceil(1.5 * shape.blur + std::abs(shape.offsetY));
+    const qreal m = shape.margin();
     const qreal dpr = shape.dpr;
     const QRectF box(m * dpr, (m + shape.offsetY) * dpr, pixels.width() - 2 * m * dpr, pixels.height() - 2 * m * dpr);
     const QImage alpha = coverage(pixels, box, shape.cornerRadius * dpr, shape.blur / 2 * dpr);
@@ -185,7 +185,7 @@ QImage BoxShadow::templateFor(QSize pixels, const Shape &shape, QPoint *cut)
     // A template whose box is long enough along an axis has a middle line that neither corner
     // nor the blur of a box end reaches: every longer box has the same picture with that line
     // repeated. Shorter boxes are drawn at their own size along that axis.
-    const qreal m = std::ceil(1.5 * shape.blur + std::abs(shape.offsetY));
+    const qreal m = shape.margin();
     const qreal reach = shape.cornerRadius + m + 1;
     const int sliceable = int(std::ceil((2 * reach + 1 + 2 * m) * shape.dpr)) + 1;
     Axis x;

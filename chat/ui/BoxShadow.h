@@ -5,6 +5,8 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <cmath>
+
 namespace kelo::ui {
 
 // A soft drop shadow under a rounded box. The item is laid out over the box it shades, grown by
@@ -51,6 +53,9 @@ public:
         qreal offsetY = 0;
         qreal cornerRadius = 0;
         qreal dpr = 1;
+
+        // How far the shadow can reach beyond the box on any side, in points.
+        qreal margin() const { return std::ceil(1.5 * blur + std::abs(offsetY)); }
     };
     Shape shape(qreal dpr) const;
 

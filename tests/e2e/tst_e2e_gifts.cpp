@@ -14,6 +14,7 @@
 #include "tests/chat_session/ChatTestSupport.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/QuickItems.h"
 
 #include <QAccessible>
 #include <QQmlEngine>
@@ -26,19 +27,6 @@ using namespace kelo;
 namespace {
 
 constexpr int kNetwork = e2e::AppHarness::kNetworkTimeoutMs;
-
-QString textsUnder(QQuickItem *item)
-{
-    QString out;
-    if (!item || !item->isVisible())
-        return out;
-    const QVariant t = item->property("text");
-    if (t.isValid())
-        out += t.toString() + QLatin1Char('|');
-    for (QQuickItem *child : item->childItems())
-        out += textsUnder(child);
-    return out;
-}
 
 // The first control a screen reader is shown with this role and name, searching the window's
 // accessible tree depth first.
@@ -123,7 +111,7 @@ template <typename T> T &singletonOf(e2e::AppHarness &app)
 // The texts shown inside `item`, one element each.
 QStringList shownTexts(QQuickItem *item)
 {
-    return textsUnder(item).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    return kelo::test::shownTextsUnder(item).split(QLatin1Char('|'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -319,7 +307,7 @@ private slots:
         QCOMPARE(pressControl(jun, QAccessible::Button, t("gift.panelEntry")), QString());
         QCOMPARE(pressControl(jun, QAccessible::RadioButton, tile("CRAB", 30)), QString());
         QVERIFY2(jun.waitVisible(QStringLiteral("giftShortfallNotice")), qPrintable(jun.dumpTree()));
-        QVERIFY(textsUnder(jun.visible(QStringLiteral("giftShortfallNotice")))
+        QVERIFY(kelo::test::shownTextsUnder(jun.visible(QStringLiteral("giftShortfallNotice")))
                     .contains(t("gift.insufficientNotice", {{"shortfall", 20}})));
         QVERIFY(jun.visible(QStringLiteral("giftSend")) == nullptr);
         QTest::qWait(300);
@@ -338,8 +326,9 @@ private slots:
             app->services().router().push(QStringLiteral("/group/") + group);
             QQuickItem *card = app->waitVisible(QStringLiteral("giftReceivedCard"), kNetwork);
             QVERIFY2(card, qPrintable(app->dumpTree()));
-            QTRY_VERIFY_WITH_TIMEOUT(textsUnder(card).contains(t("gift.viewAll", {{"total", 4}})), kNetwork);
-            const QString shown = textsUnder(card);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                kelo::test::shownTextsUnder(card).contains(t("gift.viewAll", {{"total", 4}})), kNetwork);
+            const QString shown = kelo::test::shownTextsUnder(card);
             QVERIFY2(shown.contains(giftLine(QStringLiteral("Jun"), "FISH")), qPrintable(shown));
             QVERIFY2(shown.contains(giftLine(QStringLiteral("Jun"), "CRAB")), qPrintable(shown));
             QVERIFY2(shown.contains(giftLine(QStringLiteral("Mika"), "SHRIMP")), qPrintable(shown));
@@ -353,11 +342,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(jun.services().router().currentPath(), QStringLiteral("/gifts/") + spaceNo, 5000);
         QQuickItem *screen = jun.waitVisible(QStringLiteral("giftRecordsScreen"), kNetwork);
         QVERIFY(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(textsUnder(screen).contains(giftLine(QStringLiteral("Mika"), "FISH")), kNetwork);
-        QVERIFY(textsUnder(screen).contains(t("gift.recordsCount", {{"total", 4}})));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            kelo::test::shownTextsUnder(screen).contains(giftLine(QStringLiteral("Mika"), "FISH")), kNetwork);
+        QVERIFY(kelo::test::shownTextsUnder(screen).contains(t("gift.recordsCount", {{"total", 4}})));
         for (const QString &line : {giftLine(QStringLiteral("Jun"), "FISH"), giftLine(QStringLiteral("Jun"), "CRAB"),
                  giftLine(QStringLiteral("Mika"), "SHRIMP")})
-            QVERIFY(textsUnder(screen).contains(line));
+            QVERIFY(kelo::test::shownTextsUnder(screen).contains(line));
         QVERIFY(!jun.saveScreenshot(QStringLiteral("gifts-records")).isEmpty());
     }
 };

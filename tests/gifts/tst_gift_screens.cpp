@@ -138,19 +138,6 @@ struct View {
     QQuickView view;
 };
 
-QString textsUnder(QQuickItem *item)
-{
-    QString out;
-    if (!item || !item->isVisible())
-        return out;
-    const QVariant t = item->property("text");
-    if (t.isValid())
-        out += t.toString() + QLatin1Char('|');
-    for (QQuickItem *child : item->childItems())
-        out += textsUnder(child);
-    return out;
-}
-
 const QUrl harness = QUrl::fromLocalFile(QStringLiteral(KELO_GIFT_HARNESS));
 
 } // namespace
@@ -169,23 +156,24 @@ private slots:
         QVERIFY2(v.view.errors().isEmpty(), qPrintable(v.view.errors().value(0).toString()));
         QTRY_VERIFY(v.find("giftReceivedCard"));
         // The card: an empty island shows the waiting octopus.
-        QTRY_VERIFY(textsUnder(v.find("giftReceivedCard")).contains(QStringLiteral("No one has fed the octopus yet")));
+        QTRY_VERIFY(kelo::test::shownTextsUnder(v.find("giftReceivedCard"))
+                        .contains(QStringLiteral("No one has fed the octopus yet")));
 
         QObject *sheet = v.view.rootObject()->property("sheet").value<QObject *>();
         sheet->setProperty("visible", true);
         QTRY_VERIFY(v.shows("giftSheet"));
-        QTRY_VERIFY(textsUnder(v.find("giftSheet")).contains(QStringLiteral("40")));
-        QVERIFY(textsUnder(v.find("giftSheet")).contains(QStringLiteral("Pick one to send")));
+        QTRY_VERIFY(kelo::test::shownTextsUnder(v.find("giftSheet")).contains(QStringLiteral("40")));
+        QVERIFY(kelo::test::shownTextsUnder(v.find("giftSheet")).contains(QStringLiteral("Pick one to send")));
         v.save("sheet.png");
 
         // The crab costs 30 of 40: sendable. Pick it the way a screen reader would.
         v.press("giftTile_CRAB");
-        QTRY_VERIFY(textsUnder(v.find("giftSheet")).contains(QStringLiteral("Send · Crab")));
+        QTRY_VERIFY(kelo::test::shownTextsUnder(v.find("giftSheet")).contains(QStringLiteral("Send · Crab")));
         v.save("sheet-selected.png");
         world.balance = 12;
         world.wallet.setBalance(12);
         QTRY_VERIFY(v.shows("giftShortfallNotice"));
-        QVERIFY(textsUnder(v.find("giftSheet")).contains(QStringLiteral("18 more needed")));
+        QVERIFY(kelo::test::shownTextsUnder(v.find("giftSheet")).contains(QStringLiteral("18 more needed")));
         v.save("sheet-shortfall.png");
         world.balance = 40;
         world.wallet.setBalance(40);
@@ -216,7 +204,7 @@ private slots:
         // Open again during the pause: the notice counts down in place of the send button.
         sheet->setProperty("visible", true);
         QTRY_VERIFY(v.shows("giftCooldownNotice"));
-        QVERIFY(textsUnder(v.find("giftSheet")).contains(QStringLiteral("try again in")));
+        QVERIFY(kelo::test::shownTextsUnder(v.find("giftSheet")).contains(QStringLiteral("try again in")));
         v.save("sheet-cooldown.png");
     }
 
@@ -227,8 +215,8 @@ private slots:
             record(3, "SHRIMP", "", 3 * 3600'000), record(2, "FISH", "Jun", 2 * 86400'000),
             record(1, "SHRIMP", "Mika", 40LL * 86400'000)};
         View v(world, harness);
-        QTRY_VERIFY(textsUnder(v.find("giftReceivedCard")).contains(QStringLiteral("View all 5 ›")));
-        const QString card = textsUnder(v.find("giftReceivedCard"));
+        QTRY_VERIFY(kelo::test::shownTextsUnder(v.find("giftReceivedCard")).contains(QStringLiteral("View all 5 ›")));
+        const QString card = kelo::test::shownTextsUnder(v.find("giftReceivedCard"));
         QVERIFY2(card.contains(QStringLiteral("Jun| sent Crab|Just now")), qPrintable(card));
         QVERIFY(card.contains(QStringLiteral("They| sent Shrimp|3 hr ago")));
         QVERIFY(!card.contains(QStringLiteral("2 days ago"))); // three rows only
@@ -241,7 +229,7 @@ private slots:
             {{QStringLiteral("params"), QVariantMap {{QStringLiteral("spaceNo"), QStringLiteral("s1")}}}});
         QVERIFY2(screen.view.errors().isEmpty(), qPrintable(screen.view.errors().value(0).toString()));
         QTRY_VERIFY(screen.shows("giftRecord_1"));
-        const QString all = textsUnder(screen.view.rootObject());
+        const QString all = kelo::test::shownTextsUnder(screen.view.rootObject());
         QVERIFY(all.contains(QStringLiteral("5 gifts")));
         QVERIFY(all.contains(QStringLiteral("2 days ago")));
         QVERIFY(all.contains(QStringLiteral("/"))); // the 40-day-old gift shows its date

@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 #include <QString>
+#include <QVariant>
 
 namespace kelo::test {
 
@@ -18,6 +19,21 @@ inline QQuickItem *findNamedItem(QQuickItem *item, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+// The `text` of every shown item under `item` (itself included), each followed by '|', in the
+// visual tree's order; hidden items and everything under them are left out.
+inline QString shownTextsUnder(QQuickItem *item)
+{
+    QString out;
+    if (item == nullptr || !item->isVisible())
+        return out;
+    const QVariant text = item->property("text");
+    if (text.isValid())
+        out += text.toString() + QLatin1Char('|');
+    for (QQuickItem *child : item->childItems())
+        out += shownTextsUnder(child);
+    return out;
 }
 
 } // namespace kelo::test
