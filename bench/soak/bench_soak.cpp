@@ -10,7 +10,12 @@
 // messages, and the file handles, sockets, clock timers and Qt objects (by class) alive with both
 // chats open at the start and at the end. Every text and picture sent must be stored exactly once.
 //
+// The clocks stand still after each step until no send is on its way, so that a slow build's network
+// does not fall ever further behind them. Failed requests and sends are printed as they happen.
+//
 // Options through the environment: KELO_SOAK_MINUTES (simulated minutes, default 60, at least 11).
+#include "core/analytics/AnalyticsEvent.h"
+#include "core/analytics/AnalyticsSink.h"
 #include "messaging/DeviceUploadApi.h"
 #include "messaging/upload/AttachmentUploader.h"
 #include "tests/fault/FaultRig.h"
@@ -20,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QThread>
@@ -260,6 +266,23 @@ class BenchSoak : public QObject {
         return ready(*m_mika) && ready(*m_jun);
     }
 
+    // Waits (in real time, the clocks standing still) until no send of either open chat is on its
+    // way. A step of the clocks takes a few milliseconds while a request through the proxy of a
+    // sanitizer build takes hundreds: without this, sends fall further behind the clock at every
+    // step and the run measures the rig's speed instead of the product. False when something was
+    // still on its way after 20 s.
+    bool settle()
+    {
+        auto busy = [](const Client &c) {
+            if (!c.chat || !c.chat->pending()) {
+                return false;
+            }
+            const auto &rows = c.chat->pending()->rows();
+            return std::any_of(rows.cbegin(), rows.cend(), [](const auto &row) { return !row.isFailed(); });
+        };
+        return QTest::qWaitFor([&] { return !busy(*m_mika) && !busy(*m_jun); }, 20000);
+    }
+
     // With both chats open on the group, ready, and nothing in flight.
     Census census()
     {
@@ -329,6 +352,30 @@ class BenchSoak : public QObject {
 
     QStringList m_pictures; // client message ids of the pictures
 
+    // Prints every failed send and every send refused for want of an identity since the last call,
+    // with the simulated second, then forgets the recorded analytics events (a sink that kept them
+    // all would grow with the run and show up in the memory slope).
+    void traceFailures(int second)
+    {
+        for (Client *client : {m_mika.get(), m_jun.get()}) {
+            auto &events = client->engine.h.sink->events;
+            for (const auto &event : std::as_const(events)) {
+                const bool failedSend = event.name == QLatin1String(kelo::core::AnalyticsEvent::ChatMessageSendResult)
+                    && event.props.value(QStringLiteral("outcome")).toString() == QLatin1String("fail");
+                const bool noIdentity
+                    = event.name == QLatin1String(kelo::core::AnalyticsEvent::ChatSendEndpointMissing);
+                if ((failedSend || noIdentity) && m_tracedFailures < 40) {
+                    ++m_tracedFailures;
+                    std::printf("soak: %d s: %s: %s %s\n", second, client == m_mika.get() ? "Mika" : "Jun",
+                        qPrintable(event.name), QJsonDocument(event.props).toJson(QJsonDocument::Compact).constData());
+                }
+            }
+            events.clear();
+        }
+        std::fflush(stdout);
+    }
+    int m_tracedFailures = 0;
+
 private slots:
     void initTestCase()
     {
@@ -340,7 +387,11 @@ private slots:
     {
         bool ok = false;
         const int asked = qEnvironmentVariableIntValue("KELO_SOAK_MINUTES", &ok);
-        const int minutes = ok ? std::max(11, asked) : 60;
+        // The memory is sampled after 10 minutes of warm-up: a run is at least 11 minutes long.
+        const int minutes = ok && asked > 0 ? std::max(11, asked) : 60;
+        std::printf("soak: %d simulated minutes (KELO_SOAK_MINUTES=%s)\n", minutes,
+            qEnvironmentVariableIsSet("KELO_SOAK_MINUTES") ? qPrintable(qEnvironmentVariable("KELO_SOAK_MINUTES"))
+                                                           : "unset");
 
         m_world = std::make_unique<World>(200, QStringList {QStringLiteral("--test-clock-control")});
         QVERIFY2(m_world->start(), qPrintable(m_world->server.errorString()));
@@ -368,6 +419,14 @@ private slots:
         kelo::messaging::AttachmentUploader uploader({&uploadApi, &storage, nullptr, {}, std::chrono::seconds(20)});
         m_mika->engine.h.uploader = &uploader;
 
+        int second = 0;
+        *world.mika.onSettled = [&second](const kelo::core::RequestReport &report) {
+            if (report.outcome != QLatin1String("success")) {
+                std::printf("soak: %d s: Mika's %s %s took %lld ms: %s %s\n", second, qPrintable(report.method),
+                    qPrintable(report.path), static_cast<long long>(report.durationMs), qPrintable(report.outcome),
+                    qPrintable(report.errorMessage.value_or(QString())));
+            }
+        };
         QVERIFY(m_mika->open(world.group));
         QVERIFY(m_jun->open(world.group));
         QVERIFY(bothReady());
@@ -379,9 +438,10 @@ private slots:
         int failedOpens = 0;
         int unansweredVisits = 0;
         int failedPictures = 0;
+        int unsettledSteps = 0;
         QElapsedTimer real;
         real.start();
-        for (int second = STEP_S; second <= minutes * 60; second += STEP_S) {
+        for (second = STEP_S; second <= minutes * 60; second += STEP_S) {
             const bool ask = second % ASK_ROVA_S == 0;
             m_mika->say(ask && second % (2 * ASK_ROVA_S) == 0 ? QStringLiteral("Rova, what now at %1?").arg(second)
                                                               : QStringLiteral("mika at %1 s").arg(second));
@@ -391,15 +451,24 @@ private slots:
                 ++failedPictures;
             }
             advance(STEP_S * 1000);
+            unsettledSteps += settle() ? 0 : 1;
+            traceFailures(second);
             if (second % CUT_S == 0) {
                 world.proxy.cut(FaultProxy::Kind::WebSocket);
             }
             if (second % REOPEN_S == 0) {
                 m_mika->close();
                 m_jun->close();
-                unansweredVisits += visitRova(second) ? 0 : 1;
-                failedOpens += m_mika->open(world.group) ? 0 : 1;
-                failedOpens += m_jun->open(world.group) ? 0 : 1;
+                const bool answered = visitRova(second);
+                const bool mikaOpened = m_mika->open(world.group);
+                const bool junOpened = m_jun->open(world.group);
+                if (!answered || !mikaOpened || !junOpened) {
+                    std::printf("soak: %d s: Rova %s; Mika's group %s, Jun's group %s\n", second,
+                        answered ? "answered" : "did not answer", mikaOpened ? "opened" : "failed to open",
+                        junOpened ? "opened" : "failed to open");
+                }
+                unansweredVisits += answered ? 0 : 1;
+                failedOpens += (mikaOpened ? 0 : 1) + (junOpened ? 0 : 1);
             }
             if (second % 60 == 0 && second > WARM_UP_S) {
                 samples.append({double(m_mika->messagesSent() + m_jun->messagesSent()), residentMiB()});
@@ -448,6 +517,22 @@ private slots:
                 qPrintable(missing.mid(0, 6).join(QStringLiteral("; "))), pending, failed,
                 static_cast<long long>(client->engine.h.unsent.texts(world.group).size()));
         }
+        // Each picture: stored, or its row in Mika's open chat (with its upload state), or nowhere.
+        {
+            QSet<QString> storedIds;
+            for (const Stored &m : group) {
+                storedIds.insert(m.clientMessageId);
+            }
+            for (const QString &id : std::as_const(m_pictures)) {
+                if (storedIds.contains(id)) {
+                    continue;
+                }
+                const auto *row = m_mika->chat->pending()->find(id);
+                std::printf("soak: picture %s not stored: %s\n", qPrintable(id),
+                    row ? qPrintable(QStringLiteral("a pending row, upload state %1").arg(row->uploadState))
+                        : "no row in the open chat");
+            }
+        }
         int picturesStored = 0;
         int picturesDuplicated = 0;
         {
@@ -474,11 +559,12 @@ private slots:
         const double perThousand = slope(samples) * 1000.0;
         std::printf("soak: %d simulated minutes in %.0f s; %d texts sent (%d arrived, %d duplicated, %d lost), "
                     "%lld pictures (%d stored, %d duplicated), %d messages from Rova in the group; %d sockets "
-                    "opened; %d chats failed to open, %d of Rova's answers missing, %d pictures failed\n",
+                    "opened; %d chats failed to open, %d of Rova's answers missing, %d pictures failed; %d steps "
+                    "with a send still on its way after 20 s\n",
             minutes, seconds, texts.sent, texts.arrived, texts.duplicated, texts.sent - texts.arrived,
             static_cast<long long>(m_pictures.size()), picturesStored, picturesDuplicated, rovaMessages,
             m_mika->engine.socketsOpened() + m_jun->engine.socketsOpened() - socketsBefore, failedOpens,
-            unansweredVisits, failedPictures);
+            unansweredVisits, failedPictures, unsettledSteps);
         std::printf("soak: RSS %.1f MiB at the start, %.1f -> %.1f MiB after warm-up (%lld samples); slope %.3f MiB "
                     "per 1,000 messages sent; %lld messages held in the two clients' caches at the end\n",
             rssStart, samples.isEmpty() ? 0 : samples.first().second, samples.isEmpty() ? 0 : samples.last().second,
@@ -510,7 +596,9 @@ private slots:
         QCOMPARE(picturesStored, int(m_pictures.size()));
         QCOMPARE(picturesDuplicated, 0);
         QCOMPARE(failedOpens, 0);
+        QCOMPARE(unsettledSteps, 0);
 
+        *world.mika.onSettled = nullptr;
         m_mika->engine.h.uploader = nullptr;
         m_mika.reset();
         m_jun.reset();
@@ -518,5 +606,15 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BenchSoak)
+int main(int argc, char **argv)
+{
+    // An hour of simulated time takes longer than QtTest's default five minutes per test function.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(4 * 60 * 60 * 1000));
+    }
+    QCoreApplication app(argc, argv);
+    BenchSoak bench;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&bench, argc, argv);
+}
 #include "bench_soak.moc"

@@ -7,6 +7,7 @@
 #include "messaging/RealtimeManager.h"
 #include "messaging/chat/AgentTypingStore.h"
 #include "messaging/chat/ChatDraftStore.h"
+#include "messaging/chat/ClosedChatSendHost.h"
 #include "messaging/chat/MessageCacheStore.h"
 #include "shell/Async.h"
 #include "shell/QmlSingleton.h"
@@ -52,8 +53,12 @@ ChatController::ChatController(const ChatSessionDeps &deps, QObject *parent)
 
 ChatController::~ChatController()
 {
-    // Queued texts leave now rather than wait for an idle window that will never end.
-    flushSender(m_conversationId);
+    // What the user sent still goes after the chat closes: queued texts leave now, and sends in
+    // flight or waiting behind one settle into the cache.
+    if (m_sender && m_deps) {
+        ChatSender::retire(
+            std::move(m_sender), std::make_unique<ClosedChatSendHost>(m_deps->cache, m_deps->typing, m_identities));
+    }
 }
 
 void ChatController::componentComplete()

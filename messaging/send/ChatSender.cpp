@@ -71,7 +71,7 @@ struct ChatSender::Conversation {
 ChatSender::ChatSender(ChatSendHost &host, ImApi &imApi, MessageUploader &uploader, core::Analytics &analytics,
     Clock &clock, UnsentMessageStore &unsent, QObject *parent)
     : QObject(parent)
-    , m_host(host)
+    , m_host(&host)
     , m_imApi(imApi)
     , m_uploader(uploader)
     , m_analytics(analytics)
@@ -79,6 +79,7 @@ ChatSender::ChatSender(ChatSendHost &host, ImApi &imApi, MessageUploader &upload
     , m_unsent(&unsent)
     , m_recall(imApi)
 {
+    connect(&unsent, &UnsentMessageStore::accepted, this, &ChatSender::dropAcceptedRows);
 }
 
 ChatSender::~ChatSender()
@@ -86,6 +87,67 @@ ChatSender::~ChatSender()
     // Texts still queued stay in the unsent store and come back as failed rows next time.
     m_life.reset();
     m_conversations.clear();
+}
+
+void ChatSender::retire(std::unique_ptr<ChatSender> sender, std::unique_ptr<ChatSendHost> successor)
+{
+    ChatSender *self = sender.get();
+    if (self == nullptr || !self->m_unsent || !successor) {
+        return; // deleted with `sender`: what is unsent stays in the store, if there is one
+    }
+    self->m_successor = std::move(successor);
+    self->m_host = self->m_successor.get();
+    self->m_retired = true;
+    self->setParent(self->m_unsent.data());
+    sender.release();
+    for (const auto &entry : self->m_conversations) {
+        // Settles after every send chained before it.
+        self->run(entry.second->outbox->flushNow());
+    }
+    if (self->m_running == 0) {
+        self->deleteLater();
+    }
+}
+
+void ChatSender::run(QCoro::Task<> task)
+{
+    ++m_running;
+    kelo::startDetached(
+        [](QCoro::Task<> work, std::weak_ptr<int> life, ChatSender *self) -> QCoro::Task<> {
+            try {
+                co_await std::move(work);
+            } catch (...) {
+                // Each send marks its own rows failed.
+            }
+            if (!life.expired()) {
+                self->taskSettled();
+            }
+        }(std::move(task), m_life, this),
+        ignoreFailure);
+}
+
+void ChatSender::taskSettled()
+{
+    --m_running;
+    if (m_retired && m_running == 0) {
+        deleteLater();
+    }
+}
+
+void ChatSender::dropAcceptedRows(const QString &conversationId, const QStringList &clientMessageIds)
+{
+    Conversation *state = existing(conversationId);
+    if (!state) {
+        return;
+    }
+    QStringList kept;
+    for (const QString &id : clientMessageIds) {
+        const PendingRow *row = state->rows->find(id);
+        if (row && row->isText()) {
+            kept.append(id);
+        }
+    }
+    state->rows->remove(kept);
 }
 
 ChatSender::Conversation *ChatSender::existing(const QString &conversationId)
@@ -145,7 +207,7 @@ void ChatSender::keepText(const QString &conversationId, const PendingRow &row, 
 
 void ChatSender::send(const QString &text, const std::optional<core::ImQuotedMessage> &quote)
 {
-    const QString conversationId = m_host.currentConversationId();
+    const QString conversationId = m_host->currentConversationId();
     const QString trimmed = text.trimmed();
     if (conversationId.isEmpty() || trimmed.isEmpty()) {
         return;
@@ -173,7 +235,7 @@ void ChatSender::send(const QString &text, const std::optional<core::ImQuotedMes
 void ChatSender::sendComposed(
     const QString &text, const QList<ComposerImage> &images, const std::optional<core::ImQuotedMessage> &quote)
 {
-    const QString conversationId = m_host.currentConversationId();
+    const QString conversationId = m_host->currentConversationId();
     const QString trimmed = text.trimmed();
     if (conversationId.isEmpty() || (trimmed.isEmpty() && images.isEmpty())) {
         return;
@@ -235,19 +297,19 @@ void ChatSender::sendComposed(
     SenderIdentity identity;
     if (!checkIdentity(conversationId, ids, identity)) {
         if (quoting) {
-            kelo::startDetached(state.outbox->flushNow(), ignoreFailure);
+            run(state.outbox->flushNow());
         }
         return;
     }
     std::function<QCoro::Task<>()> batch = [this, conversationId, items, life = std::weak_ptr<int>(m_life)]() {
         return life.expired() ? nothing() : sendBatch(conversationId, items);
     };
-    kelo::startDetached(state.outbox->runAfterFlush(std::move(batch)), ignoreFailure);
+    run(state.outbox->runAfterFlush(std::move(batch)));
 }
 
 void ChatSender::sendVoice(const VoiceRecording &recording, const std::optional<core::ImQuotedMessage> &quote)
 {
-    const QString conversationId = m_host.currentConversationId();
+    const QString conversationId = m_host->currentConversationId();
     if (conversationId.isEmpty() || recording.fileUri.isEmpty()) {
         return;
     }
@@ -266,7 +328,7 @@ void ChatSender::sendVoice(const VoiceRecording &recording, const std::optional<
 
 void ChatSender::retry(const QString &clientMessageId)
 {
-    const QString conversationId = m_host.currentConversationId();
+    const QString conversationId = m_host->currentConversationId();
     if (conversationId.isEmpty()) {
         return;
     }
@@ -300,7 +362,7 @@ void ChatSender::retry(const QString &clientMessageId)
 
 void ChatSender::notifyTyping()
 {
-    if (Conversation *state = existing(m_host.currentConversationId())) {
+    if (Conversation *state = existing(m_host->currentConversationId())) {
         state->outbox->postponeOnTyping();
     }
 }
@@ -329,9 +391,9 @@ void ChatSender::startSingle(const QString &conversationId, const PendingRow &ro
           };
     if (hasQuote(row)) {
         // A quoted message goes after every text queued before it.
-        kelo::startDetached(conversation(conversationId).outbox->runAfterFlush(std::move(attempt)), ignoreFailure);
+        run(conversation(conversationId).outbox->runAfterFlush(std::move(attempt)));
     } else {
-        kelo::startDetached(attempt(), ignoreFailure);
+        run(attempt());
     }
 }
 
@@ -346,9 +408,9 @@ void ChatSender::startUploadThenSend(const QString &conversationId, const Pendin
               return life.expired() ? nothing() : sendAfterUpload(conversationId, clientMessageId, upload);
           };
     if (hasQuote(row)) {
-        kelo::startDetached(conversation(conversationId).outbox->runAfterFlush(std::move(then)), ignoreFailure);
+        run(conversation(conversationId).outbox->runAfterFlush(std::move(then)));
     } else {
-        kelo::startDetached(then(), ignoreFailure);
+        run(then());
     }
 }
 
@@ -417,7 +479,7 @@ QCoro::Task<> ChatSender::flushQueued(QString conversationId, QList<OutboxItem> 
 bool ChatSender::checkIdentity(
     const QString &conversationId, const QStringList &clientMessageIds, SenderIdentity &identity)
 {
-    identity = m_host.senderIdentity(conversationId);
+    identity = m_host->senderIdentity(conversationId);
     identity.conversationId = conversationId;
     const bool hasMe = !identity.senderParticipantId.isEmpty();
     const bool hasEndpoint = !identity.senderEndpointId.isEmpty();
@@ -479,7 +541,7 @@ void ChatSender::settleAccepted(
     if (filesChanged) {
         emit localFilesChanged();
     }
-    m_host.acceptMessages(conversationId, messages);
+    m_host->acceptMessages(conversationId, messages);
 }
 
 QCoro::Task<> ChatSender::sendBatch(QString conversationId, QList<BatchItem> items)
@@ -522,7 +584,7 @@ QCoro::Task<bool> ChatSender::sendBatchPart(QString conversationId, QList<BatchI
     if (!checkIdentity(conversationId, ids, identity)) {
         co_return false;
     }
-    m_host.startAgentTyping(conversationId);
+    m_host->startAgentTyping(conversationId);
     const qint64 started = m_clock.nowMs();
     const qsizetype batchSize = items.size();
     QList<core::ImMessage> accepted;
@@ -548,7 +610,7 @@ QCoro::Task<bool> ChatSender::sendBatchPart(QString conversationId, QList<BatchI
     report.messageType = hasImage ? kImageType : kTextType;
     if (failure) {
         markFailed(conversationId, ids);
-        m_host.stopAgentTyping(conversationId);
+        m_host->stopAgentTyping(conversationId);
         report.outcome = QStringLiteral("fail");
         report.error = failure;
         report.isFirstMessage = false;
@@ -600,7 +662,7 @@ QCoro::Task<> ChatSender::sendSingle(QString conversationId, QString clientMessa
         markFailed(conversationId, {clientMessageId}); // nothing uploaded to send
         co_return;
     }
-    m_host.startAgentTyping(conversationId);
+    m_host->startAgentTyping(conversationId);
     const qint64 started = m_clock.nowMs();
     QList<core::ImMessage> accepted;
     std::exception_ptr failure;
@@ -631,7 +693,7 @@ QCoro::Task<> ChatSender::sendSingle(QString conversationId, QString clientMessa
     report.clientMessageId = clientMessageId;
     if (failure) {
         markFailed(conversationId, {clientMessageId});
-        m_host.stopAgentTyping(conversationId);
+        m_host->stopAgentTyping(conversationId);
         report.outcome = QStringLiteral("fail");
         report.error = failure;
         report.isFirstMessage = false;
@@ -654,11 +716,11 @@ QCoro::Task<> ChatSender::sendSingle(QString conversationId, QString clientMessa
 QCoro::Task<QString> ChatSender::recall(QString messageId)
 {
     const std::weak_ptr<int> life = m_life;
-    const QString conversationId = m_host.currentConversationId();
-    const QString endpointId = m_host.senderIdentity(conversationId).senderEndpointId;
+    const QString conversationId = m_host->currentConversationId();
+    const QString endpointId = m_host->senderIdentity(conversationId).senderEndpointId;
     const MessageRecall::Result result = co_await m_recall.recall(messageId, endpointId);
     if (result.message && !life.expired()) {
-        m_host.applyRecall(conversationId, *result.message);
+        m_host->applyRecall(conversationId, *result.message);
     }
     co_return result.outcome;
 }

@@ -55,6 +55,13 @@ public:
         UnsentMessageStore &unsent, QObject *parent = nullptr);
     ~ChatSender() override;
 
+    // The chat that hosts `sender` is going away. What the user already sent still goes: queued
+    // texts leave now, and sends in flight or waiting behind another one go on, settling through
+    // `successor` (in place of the chat). The sender then belongs to the unsent store and deletes
+    // itself once every send it started has settled (or with the store, when the user signs out).
+    // Without a store it is deleted at once.
+    static void retire(std::unique_ptr<ChatSender> sender, std::unique_ptr<ChatSendHost> successor);
+
     // Sends one text (trimmed; an empty text does nothing). Unquoted texts typed less than the idle
     // window apart leave together in one batch; a quoted text goes alone after the queued ones.
     void send(const QString &text, const std::optional<core::ImQuotedMessage> &quote = std::nullopt);
@@ -85,6 +92,12 @@ signals:
 private:
     struct Conversation;
 
+    // Runs a send of this sender's (counted, so that a retired sender knows when it is done).
+    void run(QCoro::Task<> task);
+    void taskSettled();
+    // A text row kept in a conversation was accepted elsewhere (another chat's sender): it goes.
+    void dropAcceptedRows(const QString &conversationId, const QStringList &clientMessageIds);
+
     Conversation &conversation(const QString &conversationId);
     Conversation *existing(const QString &conversationId);
     void keepText(const QString &conversationId, const PendingRow &row, qint64 createdAt);
@@ -108,7 +121,10 @@ private:
     void settleAccepted(
         const QString &conversationId, const QStringList &clientMessageIds, QList<core::ImMessage> &messages);
 
-    ChatSendHost &m_host;
+    ChatSendHost *m_host; // the chat, or its successor once retired
+    std::unique_ptr<ChatSendHost> m_successor;
+    bool m_retired = false;
+    int m_running = 0; // sends started by run() and not yet settled
     ImApi &m_imApi;
     MessageUploader &m_uploader;
     core::Analytics &m_analytics;

@@ -143,13 +143,15 @@ bool UnsentMessageStore::remove(const QString &conversationId, const QStringList
         return true;
     }
     QJsonArray entries = all.value(conversationId).toArray();
-    const qsizetype before = entries.size();
+    QStringList removed;
     for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-        if (clientMessageIds.contains(entries.at(i).toObject().value(QStringLiteral("clientMessageId")).toString())) {
+        const QString id = entries.at(i).toObject().value(QStringLiteral("clientMessageId")).toString();
+        if (clientMessageIds.contains(id)) {
             entries.removeAt(i);
+            removed.prepend(id);
         }
     }
-    if (entries.size() == before) {
+    if (removed.isEmpty()) {
         return true;
     }
     if (entries.isEmpty()) {
@@ -157,7 +159,9 @@ bool UnsentMessageStore::remove(const QString &conversationId, const QStringList
     } else {
         all.insert(conversationId, entries);
     }
-    return writeAll(all);
+    const bool written = writeAll(all);
+    emit accepted(conversationId, removed);
+    return written;
 }
 
 } // namespace kelo::messaging

@@ -41,6 +41,10 @@ public:
     // Forgets the texts with these ids (accepted by the service). False when it could not be written.
     bool remove(const QString &conversationId, const QStringList &clientMessageIds);
 
+signals:
+    // Texts of the conversation were accepted (by whichever chat sent them) and are forgotten.
+    void accepted(const QString &conversationId, const QStringList &clientMessageIds);
+
 private:
     QString storageKey() const;
     QJsonObject readAll() const;

@@ -6,6 +6,7 @@
 
 #include "messaging/MessageContent.h"
 
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -378,6 +379,39 @@ private slots:
         // Once settled, the message may be asked about again.
         kelo::waitFor(m_rig->sender.recall(message.messageId));
         QCOMPARE(m_service->requestsTo(QStringLiteral("/recall"), true), 2);
+    }
+
+    void retiredSenderSendsWhatItWasGivenThenGoes_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("nothing sent") << QStringList {};
+        QTest::newRow("one in flight, one queued behind it")
+            << QStringList {QStringLiteral("retired in flight"), QStringLiteral("retired queued")};
+    }
+    void retiredSenderSendsWhatItWasGivenThenGoes()
+    {
+        QFETCH(QStringList, texts);
+        auto sender = std::make_unique<ChatSender>(
+            m_rig->host, *m_service->im, m_rig->uploader, m_rig->analytics, m_rig->clock, m_rig->unsent);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            sender->send(texts.at(i));
+            if (i == 0) {
+                m_rig->clock.advanceBy(OUTBOX_IDLE_WINDOW_MS); // the first batch leaves; the next waits
+            }
+        }
+        QCOMPARE(m_rig->unsent.texts(conversation()).size(), texts.size());
+        const QPointer<ChatSender> watched = sender.get();
+        auto successor = std::make_unique<test_support::FakeChatSendHost>();
+        successor->identities.insert(conversation(), m_service->identity());
+        ChatSender::retire(std::move(sender), std::move(successor));
+
+        QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 10000);
+        QVERIFY(m_rig->unsent.texts(conversation()).isEmpty());
+        const MessageList onService = m_service->serviceMessages();
+        for (const QString &text : texts) {
+            QCOMPARE(occurrences(onService, text), 1);
+        }
+        QCOMPARE(m_rig->host.accepted.size(), 0); // the closed chat hears nothing more
     }
 
     void unsentTextsSurviveARestart()

@@ -44,6 +44,9 @@ struct Account {
     chat_test::User user;
     std::shared_ptr<QString> token = std::make_shared<QString>();
     std::shared_ptr<int> authErrors = std::make_shared<int>(0);
+    // Called with every request that settled (set it to watch them).
+    std::shared_ptr<std::function<void(const kelo::core::RequestReport &)>> onSettled
+        = std::make_shared<std::function<void(const kelo::core::RequestReport &)>>();
 };
 
 inline Account signIn(const DevServerProcess &server, const QString &phone, std::function<QString()> origin)
@@ -57,6 +60,11 @@ inline Account signIn(const DevServerProcess &server, const QString &phone, std:
     options.baseUrl = std::move(origin);
     options.accessToken = [token = account.token] { return *token; };
     options.onAuthError = [errors = account.authErrors](int) { ++*errors; };
+    options.onRequestSettled = [hook = account.onSettled](const kelo::core::RequestReport &report) {
+        if (*hook) {
+            (*hook)(report);
+        }
+    };
     options.transferTimeout = HTTP_TIMEOUT;
     account.user.http = std::make_unique<kelo::core::HttpClient>(options);
     return account;

@@ -146,6 +146,81 @@ private slots:
         QVERIFY(after.showsEachOnce(sent));
     }
 
+    // The chat closes while a send is in flight, with a text and a picture waiting behind it and a
+    // text still in the idle window, and opens again before any of them settled: everything goes
+    // once, in order, and the reopened chat shows each once with no failed row left behind.
+    void chatClosedWithSendsWaitingBehindOneInFlight()
+    {
+        World world;
+        QVERIFY2(world.start(), qPrintable(world.server.errorString()));
+        Engine e(world);
+        auto chat = std::make_unique<ChatController>(e.h.deps());
+        {
+            QSignalSpy settled(chat.get(), &ChatController::openSettled);
+            chat->setConversationId(world.group);
+            QVERIFY(settled.wait(15000) && settled.first().at(1).toBool());
+        }
+
+        world.proxy.holdRequests(Kind::Http, true);
+        QList<Sent> sent;
+        chat->send(QStringLiteral("in flight when closing"));
+        sent << Sent {chat->pending()->rows().constLast().clientMessageId, QStringLiteral("in flight when closing")};
+        e.h.clock.advanceBy(OUTBOX_IDLE_WINDOW_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(world.proxy.requestsContaining("sendBatch"), 1, 10000);
+        chat->send(QStringLiteral("waiting behind it"));
+        sent << Sent {chat->pending()->rows().constLast().clientMessageId, QStringLiteral("waiting behind it")};
+        ComposerImage picture;
+        picture.clientMessageId = newClientMessageId();
+        picture.localUri = QStringLiteral("file:///pictures/closing.jpg");
+        picture.width = 640;
+        picture.height = 480;
+        picture.remote = {QStringLiteral("http://127.0.0.1/storage/closing.jpg"),
+            QStringLiteral("message_image/closing.jpg"), 640, 480};
+        chat->sendComposed(QStringLiteral("a picture when closing"), {picture});
+        sent << Sent {chat->pending()->rows().constLast().clientMessageId, QStringLiteral("a picture when closing")};
+        chat->send(QStringLiteral("typed last"));
+        sent << Sent {chat->pending()->rows().constLast().clientMessageId, QStringLiteral("typed last")};
+        chat.reset();
+
+        // Opened again while all of it is still on its way: the kept texts show, failed for now.
+        auto again = std::make_unique<ChatController>(e.h.deps());
+        QSignalSpy reopened(again.get(), &ChatController::openSettled);
+        again->setConversationId(world.group);
+        QCOMPARE(again->pending()->count(), sent.size());
+
+        world.proxy.holdRequests(Kind::Http, false);
+        QTRY_COMPARE_WITH_TIMEOUT(world.tally(sent).arrived, int(sent.size()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!reopened.isEmpty(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(again->pending()->count(), 0, 10000);
+        QVERIFY(e.h.unsent.texts(world.group).isEmpty());
+
+        const Tally t = world.tally(sent);
+        const QList<Stored> stored = world.stored(world.group);
+        const auto pictures = std::count_if(stored.cbegin(), stored.cend(),
+            [&](const Stored &m) { return m.clientMessageId == picture.clientMessageId; });
+        report(QStringLiteral("chat closed with a text and a picture behind a send in flight"), t, 0);
+        QCOMPARE(t.duplicated, 0);
+        QCOMPARE(t.lost, 0);
+        QCOMPARE(t.order, textsOf(sent));
+        QCOMPARE(pictures, 1);
+        // The picture went with the text that was waiting and its caption, between them.
+        QStringList ids;
+        for (const Stored &m : stored) {
+            ids << m.clientMessageId;
+        }
+        QCOMPARE(ids.indexOf(picture.clientMessageId), ids.indexOf(sent.at(1).clientMessageId) + 1);
+        QCOMPARE(ids.indexOf(sent.at(2).clientMessageId), ids.indexOf(picture.clientMessageId) + 1);
+        // The reopened chat shows each text once, as a message.
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(sent.cbegin(), sent.cend(),
+                                     [&](const Sent &s) {
+                                         return std::count_if(again->workingList().cbegin(),
+                                                    again->workingList().cend(),
+                                                    [&](const auto &m) { return messageText(m) == s.text; })
+                                             == 1;
+                                     }),
+            10000);
+    }
+
     void sendMeetsAnHttpFault_data()
     {
         QTest::addColumn<int>("status"); // 0: the request is taken and never answered
