@@ -6,10 +6,13 @@
 // (request start to the MESSAGE_ACCEPTED frame on the partner's socket), p50 and p99.
 // At the end every conversation is read back: each accepted send must be stored exactly once, and every
 // send's event must have reached the partner's socket.
+// The sockets behave as the app's do: each acknowledges every event and sends a heartbeat (the server
+// closes a socket it has not heard from in three heartbeat intervals).
 // Options through the environment: KELO_BENCH_USERS (even, default 50), KELO_BENCH_RATE (steady sends/s,
 // default 200), KELO_BENCH_SECONDS (per phase, default 10; 60 for a minute under load).
 #include "tests/support/DevServerProcess.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
@@ -81,6 +84,10 @@ class BenchDevServerLoad : public QObject {
     int m_failed = 0;
     QMap<QString, int> m_failures; // reason -> count, over the phase
     bool m_saturating = false; // closed loop: each answer starts that user's next send
+    QTimer m_heartbeat;
+    quint64 m_frames = 0;
+    quint64 m_heartbeats = 0;
+    QMap<QString, int> m_socketsClosed; // close code and reason -> sockets the server closed
 
     QNetworkRequest request(const User &u, const QString &path, const QUrlQuery &query = {}) const
     {
@@ -128,8 +135,17 @@ class BenchDevServerLoad : public QObject {
         u.socket = std::make_unique<QWebSocket>();
         QWebSocketHandshakeOptions options;
         options.setSubprotocols({QStringLiteral("quorel.im.v1"), QStringLiteral("bearer.") + u.token});
+        QObject::connect(u.socket.get(), &QWebSocket::disconnected, this, [this, i] {
+            const QWebSocket &socket = *m_users[size_t(i)].socket;
+            ++m_socketsClosed[QStringLiteral("%1 %2").arg(int(socket.closeCode())).arg(socket.closeReason())];
+        });
         QObject::connect(u.socket.get(), &QWebSocket::textMessageReceived, this, [this, i](const QString &text) {
             const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            // As the app does: every event is acknowledged, and the socket says it is alive (below).
+            if (frame.value(QStringLiteral("type")).toString() == QLatin1String("event")) {
+                m_users[size_t(i)].socket->sendTextMessage(clientFrame(QStringLiteral("ack"),
+                    {{QStringLiteral("messageId"), frame.value(QStringLiteral("msgId")).toString()}}));
+            }
             const QJsonObject event
                 = frame.value(QStringLiteral("payload")).toObject().value(QStringLiteral("data")).toObject();
             if (event.value(QStringLiteral("eventType")).toString() != QLatin1String("MESSAGE_ACCEPTED"))
@@ -152,6 +168,27 @@ class BenchDevServerLoad : public QObject {
             }
         });
         u.socket->open(QNetworkRequest(m_server.wsUrl()), options);
+    }
+
+    QString clientFrame(const QString &type, const QJsonObject &data)
+    {
+        const QJsonObject frame {{QStringLiteral("version"), 1}, {QStringLiteral("type"), type},
+            {QStringLiteral("msgId"), QStringLiteral("bench-%1").arg(++m_frames)},
+            {QStringLiteral("ts"), double(QDateTime::currentMSecsSinceEpoch())},
+            {QStringLiteral("payload"), QJsonObject {{QStringLiteral("data"), data}}}};
+        return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+    }
+
+    // Every socket's heartbeat, well within the server's silence limit (three 25 s intervals).
+    void heartbeat()
+    {
+        for (User &u : m_users) {
+            if (u.socket && u.socket->state() == QAbstractSocket::ConnectedState) {
+                u.socket->sendTextMessage(clientFrame(QStringLiteral("ping"),
+                    {{QStringLiteral("sequence"), QString::number(++m_heartbeats)},
+                        {QStringLiteral("appState"), QStringLiteral("active")}}));
+            }
+        }
     }
 
     void sendOne(int i)
@@ -271,6 +308,8 @@ private slots:
             std::all_of(m_users.begin(), m_users.end(),
                 [](const User &u) { return u.socket->state() == QAbstractSocket::ConnectedState; }),
             10000);
+        connect(&m_heartbeat, &QTimer::timeout, this, &BenchDevServerLoad::heartbeat);
+        m_heartbeat.start(20000);
         m_clock.start();
     }
 
@@ -355,7 +394,13 @@ private slots:
         std::printf("stored: %lld accepted sends, %lld stored, %d duplicated, %d lost; %d events not delivered\n",
             static_cast<long long>(m_accepted.size()), static_cast<long long>(stored.size()), duplicated, lost,
             m_eventsMissing);
+        int closed = 0;
+        for (auto it = m_socketsClosed.cbegin(); it != m_socketsClosed.cend(); ++it) {
+            std::printf("  sockets closed by the server (%s): %d\n", qPrintable(it.key()), it.value());
+            closed += it.value();
+        }
         std::fflush(stdout);
+        QCOMPARE(closed, 0);
         QCOMPARE(duplicated, 0);
         QCOMPARE(lost, 0);
         QCOMPARE(m_eventsMissing, 0);
