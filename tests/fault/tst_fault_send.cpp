@@ -57,6 +57,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(world.proxy.requestsContaining("sendBatch"), 1, 10000);
         if (answerLost) {
             QTRY_COMPARE_WITH_TIMEOUT(world.tally(inFlight).arrived, 5, 10000);
+            // The answer never comes and neither does the close (the server dies with the
+            // connection half-open): the network layer cannot send the request again by itself,
+            // the app's own retry has to bring it home.
+            world.proxy.freeze(Kind::Http);
         }
         // ...and 100 more typed behind it.
         const QList<Sent> queued = e.sendMany(QStringLiteral("queued "), 100);
@@ -67,17 +71,33 @@ private slots:
         world.proxy.swallowResponses(Kind::Http, false);
         e.h.clock.advanceBy(OUTBOX_IDLE_WINDOW_MS);
 
-        // The batch in flight failed and shows Retry (or, when the network layer sent it again on
-        // a new connection, reached the new server); the queue behind it went to the new server.
+        // The batch in flight failed and shows Retry (or, when its request never reached the old
+        // server and the network layer sent it again on a new connection, reached the new one); the
+        // queue behind it went to the new server.
         QTRY_VERIFY_WITH_TIMEOUT(
             e.chat.pending()->count() <= 5 && e.chat.pending()->count() == e.failedIds().size(), 60000);
         const QStringList failed = e.failedIds();
-        QVERIFY(failed.isEmpty() || failed == idsOf(inFlight));
+        if (answerLost) {
+            QCOMPARE(failed, idsOf(inFlight));
+        } else {
+            QVERIFY(failed.isEmpty() || failed == idsOf(inFlight));
+        }
         QCOMPARE(e.h.unsent.texts(world.group).size(), failed.size());
 
         QVERIFY(e.retryEach(failed));
         QCOMPARE(e.chat.pending()->count(), 0);
         QVERIFY(e.h.unsent.texts(world.group).isEmpty());
+        if (answerLost) {
+            // Each retry went under its first client id: the service knew it already.
+            int deduplicated = 0;
+            for (const QJsonObject &result : e.h.events(QStringLiteral("chat_message_send_result"))) {
+                deduplicated += failed.contains(result.value(QStringLiteral("client_message_id")).toString())
+                        && result.value(QStringLiteral("deduplicated")).toBool()
+                    ? 1
+                    : 0;
+            }
+            QCOMPARE(deduplicated, int(failed.size()));
+        }
 
         const QList<Sent> all = inFlight + queued;
         const Tally t = world.tally(all);
