@@ -13,7 +13,10 @@
 // The clocks stand still after each step until no send is on its way, so that a slow build's network
 // does not fall ever further behind them. Failed requests and sends are printed as they happen.
 //
-// Options through the environment: KELO_SOAK_MINUTES (simulated minutes, default 60, at least 11).
+// Options through the environment: KELO_SOAK_MINUTES (simulated minutes, default 60, at least 11);
+// KELO_SOAK_FORGET_CACHES=1 empties both clients' message caches while their chats are closed every 5
+// minutes (the cache keeps every message seen since sign-in, by design: without it, the slope shows
+// what else grows).
 #include "core/analytics/AnalyticsEvent.h"
 #include "core/analytics/AnalyticsSink.h"
 #include "messaging/DeviceUploadApi.h"
@@ -387,6 +390,9 @@ private slots:
     {
         bool ok = false;
         const int asked = qEnvironmentVariableIntValue("KELO_SOAK_MINUTES", &ok);
+        // The message cache keeps every message of the chats opened since sign-in; emptied at every
+        // reopen, the slope shows what else grows.
+        const bool forgetCaches = qEnvironmentVariableIntValue("KELO_SOAK_FORGET_CACHES") != 0;
         // The memory is sampled after 10 minutes of warm-up: a run is at least 11 minutes long.
         const int minutes = ok && asked > 0 ? std::max(11, asked) : 60;
         std::printf("soak: %d simulated minutes (KELO_SOAK_MINUTES=%s)\n", minutes,
@@ -459,6 +465,10 @@ private slots:
             if (second % REOPEN_S == 0) {
                 m_mika->close();
                 m_jun->close();
+                if (forgetCaches) {
+                    m_mika->engine.h.cache.reset();
+                    m_jun->engine.h.cache.reset();
+                }
                 const bool answered = visitRova(second);
                 const bool mikaOpened = m_mika->open(world.group);
                 const bool junOpened = m_jun->open(world.group);
