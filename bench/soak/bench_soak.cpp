@@ -459,6 +459,7 @@ private slots:
             advance(STEP_S * 1000);
             unsettledSteps += settle() ? 0 : 1;
             traceFailures(second);
+            world.proxy.clearRequestLines(); // nothing counts them here: a log that grows is not the client's
             if (second % CUT_S == 0) {
                 world.proxy.cut(FaultProxy::Kind::WebSocket);
             }

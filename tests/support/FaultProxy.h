@@ -77,6 +77,8 @@ public:
     const QList<QByteArray> &requestLines() const { return m_requestLines; }
     // The request lines seen that contain `part`.
     int requestsContaining(const QByteArray &part) const;
+    // Forgets the request lines seen so far (a long run that does not count them).
+    void clearRequestLines() { m_requestLines.clear(); }
 
 private:
     struct Link;
