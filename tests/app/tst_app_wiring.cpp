@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 #include "app/MessagingServices.h"
 #include "frame/ScreenRegistry.h"
+#include "tests/support/TestMain.h"
 
 #include <QTest>
 #include <QUrl>
@@ -79,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAppWiring)
+KELO_TEST_GUILESS_MAIN(TstAppWiring)
 #include "tst_app_wiring.moc"

@@ -11,6 +11,7 @@
 #include "shell/Async.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstE2eAccount)
+KELO_TEST_MAIN(TstE2eAccount)
 #include "tst_e2e_account.moc"

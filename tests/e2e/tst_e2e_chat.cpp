@@ -9,6 +9,7 @@
 #include "tests/chat_session/ChatTestSupport.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/TestMain.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -248,5 +249,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstE2eChat)
+KELO_TEST_MAIN(TstE2eChat)
 #include "tst_e2e_chat.moc"

@@ -8,6 +8,7 @@
 #include "tests/chat_session/ChatTestSupport.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/TestMain.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -369,5 +370,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstE2eComposer)
+KELO_TEST_MAIN(TstE2eComposer)
 #include "tst_e2e_composer.moc"

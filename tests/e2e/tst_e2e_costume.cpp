@@ -12,6 +12,7 @@
 #include "tests/chat_session/ChatTestSupport.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/TestMain.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -278,5 +279,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstE2eCostume)
+KELO_TEST_MAIN(TstE2eCostume)
 #include "tst_e2e_costume.moc"

@@ -7,6 +7,7 @@
 #include "frame/Router.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/TestMain.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -98,5 +99,5 @@ private:
     testing::DevServerProcess m_server {{.seedDemo = true}};
 };
 
-QTEST_MAIN(TstE2eDebugTools)
+KELO_TEST_MAIN(TstE2eDebugTools)
 #include "tst_e2e_debug_tools.moc"

@@ -6,6 +6,7 @@
 #include "frame/WindowPlacement.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/TestMain.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -198,7 +199,7 @@ private slots:
 
 // A screen large enough for the window sizes above (the offscreen platform's default is 800x600), at
 // twice the device pixels, so the screenshots show what a HiDPI display shows.
-int main(int argc, char **argv)
+int runDesktopWindowTest(int argc, char **argv)
 {
     QTemporaryDir configDir;
     const QString config = configDir.filePath(QStringLiteral("screens.json"));
@@ -216,5 +217,7 @@ int main(int argc, char **argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+
+KELO_TEST_CUSTOM_MAIN(TestE2eDesktopWindow, runDesktopWindowTest)
 
 #include "tst_e2e_desktop_window.moc"

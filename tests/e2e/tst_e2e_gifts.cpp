@@ -15,6 +15,7 @@
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/QuickItems.h"
+#include "tests/support/TestMain.h"
 
 #include <QAccessible>
 #include <QQmlEngine>
@@ -352,5 +353,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstE2eGifts)
+KELO_TEST_MAIN(TstE2eGifts)
 #include "tst_e2e_gifts.moc"

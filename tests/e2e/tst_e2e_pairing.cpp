@@ -13,6 +13,7 @@
 #include "shell/Async.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/TestMain.h"
 
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -259,5 +260,5 @@ private:
     testing::DevServerProcess m_server;
 };
 
-QTEST_MAIN(TstE2ePairing)
+KELO_TEST_MAIN(TstE2ePairing)
 #include "tst_e2e_pairing.moc"

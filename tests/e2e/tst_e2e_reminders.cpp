@@ -7,6 +7,7 @@
 #include "tests/chat_session/ChatTestSupport.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -176,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstE2eReminders)
+KELO_TEST_MAIN(TstE2eReminders)
 #include "tst_e2e_reminders.moc"

@@ -9,6 +9,7 @@
 #include "shell/SingleInstance.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/TestMain.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -132,5 +133,5 @@ private:
     testing::DevServerProcess m_server {{.seedDemo = true}};
 };
 
-QTEST_MAIN(TstE2eSchemeLink)
+KELO_TEST_MAIN(TstE2eSchemeLink)
 #include "tst_e2e_scheme_link.moc"

@@ -5,6 +5,7 @@
 #include "frame/Router.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -297,5 +298,5 @@ private:
     testing::DevServerProcess m_server {{.seedDemo = true}};
 };
 
-QTEST_MAIN(TstE2eSignIn)
+KELO_TEST_MAIN(TstE2eSignIn)
 #include "tst_e2e_signin.moc"

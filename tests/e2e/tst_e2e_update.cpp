@@ -12,6 +12,7 @@
 #include "shell/services/Updater.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/TestMain.h"
 #include "tests/update/UpdateFeed.h"
 
 #include <QProcess>
@@ -188,5 +189,5 @@ private:
     std::unique_ptr<testing::DevServerProcess> m_server;
 };
 
-QTEST_MAIN(TstE2eUpdate)
+KELO_TEST_MAIN(TstE2eUpdate)
 #include "tst_e2e_update.moc"

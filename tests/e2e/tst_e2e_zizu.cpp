@@ -8,6 +8,7 @@
 #include "tests/chat_session/ChatTestSupport.h"
 #include "tests/e2e/AppHarness.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/TestMain.h"
 
 #include <QImage>
 #include <QJsonDocument>
@@ -125,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstE2eZizu)
+KELO_TEST_MAIN(TstE2eZizu)
 #include "tst_e2e_zizu.moc"

@@ -2,6 +2,7 @@
 #include "app/AppServices.h"
 #include "shell/FontRegistry.h"
 #include "shell/QmlUrlInterceptor.h"
+#include "tests/support/TestMain.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -177,5 +178,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppWindow)
+KELO_TEST_MAIN(TestAppWindow)
 #include "tst_app_window.moc"
