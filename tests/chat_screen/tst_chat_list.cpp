@@ -4,12 +4,14 @@
 #include "chat/screen/ChatRowsModel.h"
 #include "core/i18n/I18n.h"
 
+#include <QAccessible>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -223,8 +225,11 @@ private slots:
         const int afterFailure = asked.count();
         scrollBy(10);
         scrollBy(-10);
+        m_view->setProperty("contentY", m_view->property("originY"));
+        QTest::qWait(50);
         QCOMPARE(asked.count(), afterFailure);
-        // A drag clears the latch.
+        // A drag clears the latch: the oldest end reached again asks again (the drag itself may end
+        // there or, as the view learns the heights of the rows it creates, a little below it).
         auto *window = qobject_cast<QQuickWindow *>(m_root.get());
         QPoint at(200, 300);
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
@@ -233,7 +238,52 @@ private slots:
             QTest::mouseMove(window, at, 16);
         }
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY(!m_view->property("moving").toBool());
+        m_view->setProperty("contentY", m_view->property("originY"));
         QTRY_VERIFY(asked.count() > afterFailure);
+    }
+
+    // The view keeps delegates it scrolled past in a pool for reuse, each still holding the message
+    // it last showed. A screen reader (and a lookup by name) must find only the rows the view shows.
+    void aParkedRowIsNotReportedToScreenReaders()
+    {
+        QTRY_VERIFY(qAbs(fromNewest()) < 1);
+        auto *contentItem = m_view->property("contentItem").value<QQuickItem *>();
+        QVERIFY(contentItem);
+        int parkedSeen = 0;
+        for (int step = 0; step < 12 && fromOldest() > 1; ++step) {
+            scrollBy(-250);
+            QSet<QQuickItem *> inUse; // the delegates the view holds for a row
+            const int count = m_view->property("count").toInt();
+            for (int i = 0; i < count; ++i) {
+                QQuickItem *delegate = nullptr;
+                QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, i));
+                if (delegate) {
+                    inUse.insert(delegate);
+                }
+            }
+            for (QQuickItem *delegate : contentItem->childItems()) {
+                if (inUse.contains(delegate)) {
+                    continue;
+                }
+                QQuickItem *row = nullptr;
+                for (QQuickItem *child : delegate->childItems()) {
+                    if (child->objectName().startsWith(QLatin1String("messageRow-"))) {
+                        row = child;
+                    }
+                }
+                if (row == nullptr) {
+                    continue;
+                }
+                ++parkedSeen;
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(row);
+                QVERIFY(accessible);
+                QVERIFY2(accessible->state().invisible,
+                    qPrintable(row->objectName() + QStringLiteral(" is parked and reported as shown")));
+                QVERIFY2(!row->isVisible(), qPrintable(row->objectName()));
+            }
+        }
+        QVERIFY2(parkedSeen > 0, "the view parked no row while scrolling: nothing was checked");
     }
 };
 

@@ -207,6 +207,9 @@ Item {
         reuseItems: true
         cacheBuffer: 600
         boundsBehavior: Flickable.StopAtBounds
+        // No current row: the view would keep the current row's delegate alive (hidden from drawing
+        // only) when it scrolls out of the view, still reported to screen readers as shown.
+        currentIndex: -1
 
         onContentYChanged: {
             root.holdReadersRow();
@@ -245,6 +248,15 @@ Item {
             required property var row
 
             width: list.width
+            // A delegate waiting in the view's pool for reuse still holds the row it last showed:
+            // hidden, it is gone for screen readers too until the view hands it a row again. The
+            // reader's row is held by its delegate: a pooled one holds it no more.
+            ListView.onPooled: {
+                entry.visible = false;
+                if (root.heldRow === entry)
+                    root.heldRow = null;
+            }
+            ListView.onReused: entry.visible = true
             sourceComponent: {
                 switch (entry.kind) {
                 case "divider":
