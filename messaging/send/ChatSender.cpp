@@ -80,12 +80,23 @@ ChatSender::ChatSender(ChatSendHost &host, ImApi &imApi, MessageUploader &upload
     , m_recall(imApi)
 {
     connect(&unsent, &UnsentMessageStore::accepted, this, &ChatSender::dropAcceptedRows);
+    connect(&unsent, &UnsentMessageStore::sendingChanged, this, &ChatSender::followSending);
 }
 
 ChatSender::~ChatSender()
 {
-    // Texts still queued stay in the unsent store and come back as failed rows next time.
+    // Texts still queued stay in the unsent store and come back as failed rows next time; a chat
+    // showing them now shows them failed.
     m_life.reset();
+    for (const auto &entry : m_conversations) {
+        QStringList onTheirWay;
+        for (const PendingRow &row : entry.second->rows->rows()) {
+            if (row.isText() && !row.failed) {
+                onTheirWay.append(row.clientMessageId);
+            }
+        }
+        announceSending(entry.first, onTheirWay, false);
+    }
     m_conversations.clear();
 }
 
@@ -150,6 +161,27 @@ void ChatSender::dropAcceptedRows(const QString &conversationId, const QStringLi
     state->rows->remove(kept);
 }
 
+void ChatSender::followSending(const QString &conversationId, const QStringList &clientMessageIds, bool sending)
+{
+    Conversation *state = existing(conversationId);
+    if (!state) {
+        return;
+    }
+    for (const QString &id : clientMessageIds) {
+        const PendingRow *row = state->rows->find(id);
+        if (row && row->isText() && row->failed == sending) {
+            state->rows->update(id, [sending](PendingRow &r) { r.failed = !sending; });
+        }
+    }
+}
+
+void ChatSender::announceSending(const QString &conversationId, const QStringList &clientMessageIds, bool sending)
+{
+    if (m_unsent && !clientMessageIds.isEmpty()) {
+        m_unsent->setSending(conversationId, clientMessageIds, sending);
+    }
+}
+
 ChatSender::Conversation *ChatSender::existing(const QString &conversationId)
 {
     const auto it = m_conversations.find(conversationId);
@@ -173,13 +205,15 @@ ChatSender::Conversation &ChatSender::conversation(const QString &conversationId
 
     // Texts that were never accepted (the app quit, crashed, or a send failed) come back failed, under
     // the client message id they were first sent with, so a retry is deduplicated by the service.
+    // Those another sender still has on their way (a closed chat's) show as sending until it settles
+    // them.
     if (m_unsent) {
         for (const UnsentText &kept : m_unsent->texts(conversationId)) {
             PendingRow row;
             row.kind = QLatin1String(PENDING_KIND_TEXT);
             row.clientMessageId = kept.clientMessageId;
             row.text = kept.text;
-            row.failed = true;
+            row.failed = !m_unsent->isSending(kept.clientMessageId);
             row.quotedMessageId = kept.quotedMessageId;
             row.quotedMessage = kept.quotedMessage;
             state->rows->append(std::move(row));
@@ -201,6 +235,7 @@ void ChatSender::keepText(const QString &conversationId, const PendingRow &row, 
         m_unsent->add(
             conversationId, {row.clientMessageId, row.text, row.quotedMessageId, row.quotedMessage, createdAt});
     }
+    announceSending(conversationId, {row.clientMessageId}, true);
 }
 
 // ---- sending -------------------------------------------------------------------------------------
@@ -341,6 +376,7 @@ void ChatSender::retry(const QString &clientMessageId)
     if (row.isText()) {
         core::reportChatSendRetry(m_analytics, {conversationId, clientMessageId, qint64(row.text.toUcs4().size())});
         state.rows->update(clientMessageId, [](PendingRow &r) { r.failed = false; });
+        announceSending(conversationId, {clientMessageId}, true);
         startSingle(conversationId, row);
         return;
     }
@@ -497,15 +533,18 @@ void ChatSender::markFailed(const QString &conversationId, const QStringList &cl
     if (!state) {
         return;
     }
+    QStringList texts;
     for (const QString &id : clientMessageIds) {
-        state->rows->update(id, [](PendingRow &row) {
+        state->rows->update(id, [&texts](PendingRow &row) {
             if (row.isText()) {
                 row.failed = true;
+                texts.append(row.clientMessageId);
             } else {
                 row.uploadState = QLatin1String(UPLOAD_STATE_FAILED);
             }
         });
     }
+    announceSending(conversationId, texts, false);
 }
 
 void ChatSender::settleAccepted(

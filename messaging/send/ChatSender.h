@@ -97,6 +97,11 @@ private:
     void taskSettled();
     // A text row kept in a conversation was accepted elsewhere (another chat's sender): it goes.
     void dropAcceptedRows(const QString &conversationId, const QStringList &clientMessageIds);
+    // Kept texts went on their way or failed in some sender (this one, or the retired sender of a
+    // chat that closed): their rows here show the same.
+    void followSending(const QString &conversationId, const QStringList &clientMessageIds, bool sending);
+    // Tells the unsent store these text rows are on their way (or failed).
+    void announceSending(const QString &conversationId, const QStringList &clientMessageIds, bool sending);
 
     Conversation &conversation(const QString &conversationId);
     Conversation *existing(const QString &conversationId);

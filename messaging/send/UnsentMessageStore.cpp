@@ -135,6 +135,9 @@ bool UnsentMessageStore::add(const QString &conversationId, const UnsentText &te
 
 bool UnsentMessageStore::remove(const QString &conversationId, const QStringList &clientMessageIds)
 {
+    for (const QString &id : clientMessageIds) {
+        m_sending.remove(id); // accepted: on its way no more
+    }
     if (m_userNo.isEmpty()) {
         return false;
     }
@@ -162,6 +165,25 @@ bool UnsentMessageStore::remove(const QString &conversationId, const QStringList
     const bool written = writeAll(all);
     emit accepted(conversationId, removed);
     return written;
+}
+
+void UnsentMessageStore::setSending(const QString &conversationId, const QStringList &clientMessageIds, bool sending)
+{
+    QStringList changed;
+    for (const QString &id : clientMessageIds) {
+        if (id.isEmpty() || m_sending.contains(id) == sending) {
+            continue;
+        }
+        if (sending) {
+            m_sending.insert(id);
+        } else {
+            m_sending.remove(id);
+        }
+        changed.append(id);
+    }
+    if (!changed.isEmpty()) {
+        emit sendingChanged(conversationId, changed, sending);
+    }
 }
 
 } // namespace kelo::messaging

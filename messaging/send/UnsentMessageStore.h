@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -41,9 +42,19 @@ public:
     // Forgets the texts with these ids (accepted by the service). False when it could not be written.
     bool remove(const QString &conversationId, const QStringList &clientMessageIds);
 
+    // Whether a sender has the kept text on its way (queued, in flight or waiting behind a send):
+    // another chat showing the conversation (one opened again while the closed one's sender still
+    // delivers) shows it as sending, not as failed. Held in memory only: after a restart every kept
+    // text is failed.
+    bool isSending(const QString &clientMessageId) const { return m_sending.contains(clientMessageId); }
+    // A sender took these kept texts on their way (true) or they came back failed (false).
+    void setSending(const QString &conversationId, const QStringList &clientMessageIds, bool sending);
+
 signals:
     // Texts of the conversation were accepted (by whichever chat sent them) and are forgotten.
     void accepted(const QString &conversationId, const QStringList &clientMessageIds);
+    // Kept texts of the conversation went on their way (sending) or failed (not sending).
+    void sendingChanged(const QString &conversationId, const QStringList &clientMessageIds, bool sending);
 
 private:
     QString storageKey() const;
@@ -52,6 +63,7 @@ private:
 
     core::LocalStorage &m_storage;
     QString m_userNo;
+    QSet<QString> m_sending; // client message ids
 };
 
 } // namespace kelo::messaging

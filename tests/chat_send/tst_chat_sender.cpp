@@ -414,6 +414,61 @@ private slots:
         QCOMPARE(m_rig->host.accepted.size(), 0); // the closed chat hears nothing more
     }
 
+    // A chat opened again while the closed chat's sender still delivers its texts (one in flight, one
+    // queued behind it) shows them as sending; each then shows what became of it: gone once
+    // accepted, failed with Retry when the send failed.
+    void reopenedChatShowsTheClosedChatsSendsAsSending_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("failed") << false;
+    }
+    void reopenedChatShowsTheClosedChatsSendsAsSending()
+    {
+        QFETCH(bool, reachable);
+        m_service->offline = !reachable;
+        auto closing = std::make_unique<ChatSender>(
+            m_rig->host, *m_service->im, m_rig->uploader, m_rig->analytics, m_rig->clock, m_rig->unsent);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QStringList texts {
+            QStringLiteral("in flight when closing, ") + tag, QStringLiteral("queued when closing, ") + tag};
+        closing->send(texts.at(0));
+        m_rig->clock.advanceBy(OUTBOX_IDLE_WINDOW_MS);
+        closing->send(texts.at(1));
+        const QStringList ids = idsOf(*closing->pending(conversation()));
+        const QPointer<ChatSender> watched = closing.get();
+        auto successor = std::make_unique<test_support::FakeChatSendHost>();
+        successor->identities.insert(conversation(), m_service->identity());
+        ChatSender::retire(std::move(closing), std::move(successor));
+
+        // The reopened chat's sender (the rig's) reads the kept texts now, before either settled.
+        PendingRowsModel &reopened = rows();
+        QCOMPARE(idsOf(reopened), ids);
+        for (const auto &row : reopened.rows()) {
+            QVERIFY2(!row.failed, qPrintable(row.text));
+        }
+
+        if (reachable) {
+            QTRY_COMPARE_WITH_TIMEOUT(reopened.count(), 0, 10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(std::all_of(reopened.rows().cbegin(), reopened.rows().cend(),
+                                         [](const PendingRow &row) { return row.failed; }),
+                10000);
+            QCOMPARE(reopened.count(), 2);
+            m_service->offline = false;
+            for (const QString &id : ids) {
+                m_rig->sender.retry(id);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(reopened.count(), 0, 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 10000);
+        QVERIFY(m_rig->unsent.texts(conversation()).isEmpty());
+        const MessageList onService = m_service->serviceMessages();
+        for (const QString &text : texts) {
+            QCOMPARE(occurrences(onService, text), 1);
+        }
+    }
+
     void unsentTextsSurviveARestart()
     {
         const QString storagePath = nextStoragePath();

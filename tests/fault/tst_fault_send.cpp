@@ -202,11 +202,15 @@ private slots:
         sent << Sent {chat->pending()->rows().constLast().clientMessageId, QStringLiteral("typed last")};
         chat.reset();
 
-        // Opened again while all of it is still on its way: the kept texts show, failed for now.
+        // Opened again while all of it is still on its way: the kept texts show as sending (the
+        // closed chat's sender is still delivering them), none as failed.
         auto again = std::make_unique<ChatController>(e.h.deps());
         QSignalSpy reopened(again.get(), &ChatController::openSettled);
         again->setConversationId(world.group);
         QCOMPARE(again->pending()->count(), sent.size());
+        for (const auto &row : again->pending()->rows()) {
+            QVERIFY2(!row.failed, qPrintable(row.text));
+        }
 
         world.proxy.holdRequests(Kind::Http, false);
         QTRY_COMPARE_WITH_TIMEOUT(world.tally(sent).arrived, int(sent.size()), 20000);
