@@ -1,5 +1,6 @@
 #include "messaging/ImApi.h"
 
+#include "messaging/CatchUpFetches.h"
 #include "messaging/MessageContent.h"
 
 #include <QJsonArray>
@@ -52,8 +53,39 @@ QJsonObject EndpointDeviceInfo::toJson() const
         {QStringLiteral("deviceFingerprint"), deviceFingerprint}};
 }
 
+namespace {
+
+QCoro::Task<core::ImMessagePage> fetchPage(core::HttpClient &http, QString conversationId, FetchMessagesOptions options)
+{
+    core::RequestOptions request;
+    if (options.afterSeq) {
+        request.query.insert(QStringLiteral("afterSeq"), *options.afterSeq);
+    }
+    if (options.beforeSeq) {
+        request.query.insert(QStringLiteral("beforeSeq"), *options.beforeSeq);
+    }
+    if (options.limit) {
+        request.query.insert(QStringLiteral("limit"), *options.limit);
+    }
+    if (options.endpointId) {
+        request.query.insert(QStringLiteral("endpointId"), *options.endpointId);
+    }
+    const QString path = QStringLiteral("/api/im/conversations/%1/messages").arg(encodePathSegment(conversationId));
+    core::ImMessagePage page = co_await http.get(path, core::imMessagePageSchema, std::move(request));
+    // A record of another conversation would be merged into this one's list and could move its
+    // cursor past messages it never had: such records are dropped.
+    page.items.removeIf([&conversationId](const core::ImMessage &m) { return m.conversationId != conversationId; });
+    co_return page;
+}
+
+} // namespace
+
 ImApi::ImApi(core::HttpClient &http)
     : m_http(http)
+    , m_catchUps(
+          std::make_shared<CatchUpFetches>([client = &http](QString conversationId, FetchMessagesOptions options) {
+              return fetchPage(*client, std::move(conversationId), std::move(options));
+          }))
 {
 }
 
@@ -108,25 +140,10 @@ QCoro::Task<QList<core::ImInboxItem>> ImApi::listConversations()
 
 QCoro::Task<core::ImMessagePage> ImApi::fetchMessages(QString conversationId, FetchMessagesOptions options)
 {
-    core::RequestOptions request;
     if (options.afterSeq) {
-        request.query.insert(QStringLiteral("afterSeq"), *options.afterSeq);
+        return m_catchUps->fetch(std::move(conversationId), std::move(options));
     }
-    if (options.beforeSeq) {
-        request.query.insert(QStringLiteral("beforeSeq"), *options.beforeSeq);
-    }
-    if (options.limit) {
-        request.query.insert(QStringLiteral("limit"), *options.limit);
-    }
-    if (options.endpointId) {
-        request.query.insert(QStringLiteral("endpointId"), *options.endpointId);
-    }
-    const QString path = QStringLiteral("/api/im/conversations/%1/messages").arg(encodePathSegment(conversationId));
-    core::ImMessagePage page = co_await m_http.get(path, core::imMessagePageSchema, std::move(request));
-    // A record of another conversation would be merged into this one's list and could move its
-    // cursor past messages it never had: such records are dropped.
-    page.items.removeIf([&conversationId](const core::ImMessage &m) { return m.conversationId != conversationId; });
-    co_return page;
+    return fetchPage(m_http, std::move(conversationId), std::move(options));
 }
 
 QCoro::Task<core::ImMessage> ImApi::sendTextMessage(SendMessageInput input)

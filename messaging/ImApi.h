@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // The messaging calls of the service API, over the shared HTTP client. Every call inherits the
@@ -41,6 +42,8 @@ struct EndpointDeviceInfo {
     QJsonObject toJson() const;
 };
 
+class CatchUpFetches;
+
 class ImApi {
 public:
     // The client must outlive this object.
@@ -49,6 +52,8 @@ public:
     QCoro::Task<core::ImEndpointUpsertResponse> upsertEndpoint(EndpointDeviceInfo info);
     QCoro::Task<core::CreateGroupResponse> createGroup(QJsonObject body);
     QCoro::Task<QList<core::ImInboxItem>> listConversations();
+    // A fetch after a sequence number (a catch-up) waits while one of the same conversation runs,
+    // and shares its request with identical ones asked for meanwhile (see CatchUpFetches).
     QCoro::Task<core::ImMessagePage> fetchMessages(QString conversationId, FetchMessagesOptions options = {});
     QCoro::Task<core::ImMessage> sendTextMessage(SendMessageInput input);
     QCoro::Task<core::ImMessage> sendImageMessage(SendMessageInput input);
@@ -74,6 +79,7 @@ public:
 
 private:
     core::HttpClient &m_http;
+    std::shared_ptr<CatchUpFetches> m_catchUps; // shared by copies (they use the same client)
 };
 
 // A path segment written as encodeURIComponent would (keeps A-Z a-z 0-9 - _ . ! ~ * ' ( )).

@@ -338,6 +338,85 @@ private slots:
         QCOMPARE(seen.duplicated, 0);
     }
 
+    // A burst of events (the server's event frames held back, then let go together): every event
+    // asks for a catch-up of each cached conversation, and the open chat for one of its own, yet no
+    // conversation is fetched more than twice (one request, then one more for everything asked for
+    // while it ran), and the last event's message arrives.
+    void eventBurstFetchesEachConversationAtMostTwice()
+    {
+        constexpr int BURST = 10;
+        World world;
+        QVERIFY2(world.start(), qPrintable(world.server.errorString()));
+        chat_test::Sender jun(world.jun.user);
+        const QString direct = chat_test::conversationsOf(world.mika.user).direct;
+        QVERIFY(!direct.isEmpty());
+        Engine e(world);
+        QVERIFY(e.open(world.group));
+        QVERIFY(e.waitForReady());
+        e.h.cache.seed(direct, {}, false); // a second cached conversation, not shown
+        QTest::qWait(1000); // the resync that followed the connection has settled
+
+        // Every event frame is held back until all of Jun's messages are stored; then they go to
+        // the client together.
+        auto held = std::make_shared<QList<QByteArray>>();
+        world.proxy.setFrameFilter([held](const QByteArray &text) -> QList<QByteArray> {
+            if (!isOutboxEvent(text)) {
+                return {text};
+            }
+            held->append(text);
+            return {};
+        });
+        // The client's own requests (the network layer may send one again on a fresh connection:
+        // the proxy would count it twice). Only catch-ups fetch these lists from here on.
+        auto fetched = std::make_shared<QHash<QString, int>>();
+        *world.mika.onSettled = [fetched](const kelo::core::RequestReport &report) {
+            if (report.method == QLatin1String("GET") && report.path.endsWith(QLatin1String("/messages"))) {
+                ++(*fetched)[report.path];
+            }
+        };
+        auto catchUps = [fetched](const QString &conversationId) {
+            return fetched->value(
+                QStringLiteral("/api/im/conversations/%1/messages").arg(encodePathSegment(conversationId)));
+        };
+        QStringList texts;
+        for (int i = 0; i < BURST; ++i) {
+            texts << QStringLiteral("burst %1").arg(i);
+            jun.send(world.group, texts.constLast());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(held->size() >= BURST, 10000);
+        QTest::qWait(300); // any event that follows them
+        world.proxy.setFrameFilter({});
+        // The frames may reach the client over some milliseconds: a slow service keeps the first
+        // fetch on its way until all of them are in.
+        world.proxy.setDelay(400);
+        for (const QByteArray &frame : std::exchange(*held, {})) {
+            world.proxy.injectFrame(frame);
+        }
+        auto cached = [&e, &world](const QString &text) {
+            const MessageList window = e.h.cache.windowMessages(world.group);
+            return std::any_of(window.cbegin(), window.cend(), [&](const auto &m) { return messageText(m) == text; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(cached(texts.constLast()), 15000);
+        QTest::qWait(1500);
+        world.proxy.setDelay(0);
+        e.advance(2000); // whatever else the burst started has run its course
+        QVERIFY(waitUntilShown(e, texts));
+        *world.mika.onSettled = {};
+
+        qInfo().noquote() << QStringLiteral("burst of %1 events: %2 catch-up requests of the open chat, %3 of the "
+                                            "other cached one")
+                                 .arg(BURST)
+                                 .arg(catchUps(world.group))
+                                 .arg(catchUps(direct));
+        QVERIFY(catchUps(world.group) >= 1);
+        QVERIFY2(catchUps(world.group) <= 2, qPrintable(QString::number(catchUps(world.group))));
+        QVERIFY(catchUps(direct) >= 1);
+        QVERIFY2(catchUps(direct) <= 2, qPrintable(QString::number(catchUps(direct))));
+        const Seen seen = seenBy(e, texts);
+        QCOMPARE(seen.duplicated, 0);
+        QVERIFY(seen.inOrder);
+    }
+
     void catchUpMeetsAFault_data()
     {
         QTest::addColumn<int>("status"); // 0: never answered
