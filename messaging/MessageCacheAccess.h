@@ -25,4 +25,23 @@ public:
     virtual void recomputeQuotes(const QString &conversationId, const core::ImMessage &source) = 0;
 };
 
+// The writes every user of the cache makes alike (an open chat, the sender of a closed one, the
+// realtime lifecycle).
+
+// A newer record of a message (edited or recalled): overlaid where the cache holds it (never
+// inserted), then every cached quote of it recomputed.
+inline void applyMessageUpdate(MessageCacheAccess &cache, const QString &conversationId, const core::ImMessage &message)
+{
+    cache.mergeMessage(conversationId, message);
+    cache.recomputeQuotes(conversationId, message);
+}
+
+// Messages the service accepted from this device: merged into the conversation's window.
+inline void mergeAccepted(MessageCacheAccess &cache, const QString &conversationId, const MessageList &messages)
+{
+    if (!messages.isEmpty()) {
+        cache.mergeDelta(conversationId, messages);
+    }
+}
+
 } // namespace kelo::messaging

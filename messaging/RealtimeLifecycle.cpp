@@ -120,8 +120,7 @@ void RealtimeLifecycle::onOutboxEvent(const core::ImOutboxEvent &event)
             try {
                 const core::ImMessage message = core::imMessageSchema.parse(raw);
                 if (!message.conversationId.isEmpty() && !message.messageId.isEmpty()) {
-                    m_options.cache->mergeMessage(message.conversationId, message);
-                    m_options.cache->recomputeQuotes(message.conversationId, message);
+                    applyMessageUpdate(*m_options.cache, message.conversationId, message);
                 }
             } catch (const core::ValidationError &) {
                 // Not a message record: nothing to apply.

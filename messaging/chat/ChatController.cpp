@@ -573,16 +573,13 @@ void ChatController::stopAgentTyping(const QString &conversationId)
 
 void ChatController::acceptMessages(const QString &conversationId, const MessageList &messages)
 {
-    if (!messages.isEmpty()) {
-        m_deps->cache.mergeDelta(conversationId, messages);
-    }
+    mergeAccepted(m_deps->cache, conversationId, messages);
     aiReplyCheck(conversationId);
 }
 
 void ChatController::applyRecall(const QString &conversationId, const core::ImMessage &message)
 {
-    m_deps->cache.mergeMessage(conversationId, message);
-    m_deps->cache.recomputeQuotes(conversationId, message);
+    applyMessageUpdate(m_deps->cache, conversationId, message);
 }
 
 QVariant ChatController::errorTextForQml() const

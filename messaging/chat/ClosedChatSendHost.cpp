@@ -32,15 +32,12 @@ void ClosedChatSendHost::stopAgentTyping(const QString &conversationId)
 
 void ClosedChatSendHost::acceptMessages(const QString &conversationId, const MessageList &messages)
 {
-    if (!messages.isEmpty()) {
-        m_cache.mergeDelta(conversationId, messages);
-    }
+    mergeAccepted(m_cache, conversationId, messages);
 }
 
 void ClosedChatSendHost::applyRecall(const QString &conversationId, const core::ImMessage &message)
 {
-    m_cache.mergeMessage(conversationId, message);
-    m_cache.recomputeQuotes(conversationId, message);
+    applyMessageUpdate(m_cache, conversationId, message);
 }
 
 } // namespace kelo::messaging
