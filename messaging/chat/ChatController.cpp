@@ -59,6 +59,21 @@ ChatController::~ChatController()
         ChatSender::retire(
             std::move(m_sender), std::make_unique<ClosedChatSendHost>(m_deps->cache, m_deps->typing, m_identities));
     }
+    showInCache({});
+}
+
+void ChatController::showInCache(const QString &conversationId)
+{
+    if (conversationId == m_shownInCache || !m_deps) {
+        return;
+    }
+    if (!m_shownInCache.isEmpty()) {
+        m_deps->cache.releaseShown(m_shownInCache);
+    }
+    m_shownInCache = conversationId;
+    if (!conversationId.isEmpty()) {
+        m_deps->cache.holdShown(conversationId);
+    }
 }
 
 void ChatController::componentComplete()
@@ -203,6 +218,7 @@ void ChatController::open()
     m_catchUpPending = false;
     m_unmarkedSeq = 0;
     const QString id = m_conversationId;
+    showInCache(id);
     if (id.isEmpty()) {
         m_participants.clear();
         m_myParticipantId.clear();

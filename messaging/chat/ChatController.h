@@ -169,6 +169,8 @@ private:
     bool cacheUnchanged(const OpenGuard &guard) const;
 
     void open();
+    // Tells the cache which conversation this chat shows (empty: none).
+    void showInCache(const QString &conversationId);
     void setPhase(const QString &phase, const std::optional<QString> &errorText);
     void setOlderState(bool hasMoreOlder, bool loadingOlder);
     void applyParticipants(const QString &conversationId, const core::ImParticipantList &list);
@@ -194,6 +196,7 @@ private:
     std::optional<ChatSessionDeps> m_deps;
     bool m_complete = false; // QML: the open waits for componentComplete
     QString m_conversationId;
+    QString m_shownInCache; // held in the cache as shown
     quint64 m_generation = 0;
     QString m_phase = QString::fromLatin1(CHAT_PHASE_LOADING);
     std::optional<QString> m_errorText;

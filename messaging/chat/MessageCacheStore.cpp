@@ -173,6 +173,10 @@ void MessageCacheStore::mergeDelta(const QString &conversationId, const MessageL
         return;
     }
     it->messages = mergeMessages(std::move(it->messages), messages);
+    if (m_closed.contains(conversationId) && it->messages.size() > CLOSED_CHAT_WINDOW) {
+        trimClosed(conversationId);
+        return;
+    }
     // The window wins over the older pages, so what the chat shows changed by these records alone.
     emit conversationChanged(conversationId, created ? MessageList() : messages);
 }
@@ -259,7 +263,46 @@ void MessageCacheStore::reset()
     ++m_epoch;
     m_byConversation.clear();
     m_participantsByConversation.clear();
+    m_closed.clear();
     emit cleared();
+}
+
+void MessageCacheStore::holdShown(const QString &conversationId)
+{
+    ++m_shownBy[conversationId];
+    m_closed.remove(conversationId);
+}
+
+void MessageCacheStore::releaseShown(const QString &conversationId)
+{
+    const auto it = m_shownBy.find(conversationId);
+    if (it == m_shownBy.end()) {
+        return;
+    }
+    if (--*it > 0) {
+        return;
+    }
+    m_shownBy.erase(it);
+    m_closed.insert(conversationId);
+    trimClosed(conversationId);
+}
+
+void MessageCacheStore::trimClosed(const QString &conversationId)
+{
+    auto it = m_byConversation.find(conversationId);
+    if (it == m_byConversation.end()) {
+        return;
+    }
+    const bool hadOlder = it->olderMessages && !it->olderMessages->isEmpty();
+    it->olderMessages.reset();
+    const qsizetype surplus = it->messages.size() - CLOSED_CHAT_WINDOW;
+    if (surplus > 0) {
+        it->messages.remove(0, surplus); // ascending: the oldest go
+        it->hasMoreOlder = true;
+    }
+    if (hadOlder || surplus > 0) {
+        emit conversationChanged(conversationId, {});
+    }
 }
 
 const CachedConversation *MessageCacheStore::conversation(const QString &conversationId) const

@@ -7,12 +7,20 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <optional>
 
 // Messages and participants per conversation, shared by every open chat and by the realtime
 // lifecycle. Held in memory only; it empties itself whenever the signed-in user number changes.
+//
+// A chat that closes keeps its latest page: its older pages go (the next open starts at the latest
+// window anyway) and so does what its window holds beyond the latest CLOSED_CHAT_WINDOW messages,
+// then and whenever catch-ups add to it while it stays closed. So the cache holds what the open
+// chats show plus one page per closed one, not every message seen since sign-in.
 namespace kelo::messaging {
+
+inline constexpr int CLOSED_CHAT_WINDOW = 100; // one page
 
 // One conversation's messages: the latest window and the pages loaded by scrolling back.
 struct CachedConversation {
@@ -65,6 +73,11 @@ public:
         const QString &myParticipantId);
     void reset();
 
+    // A chat shows the conversation (calls pair up; several chats may show one conversation). When
+    // the last one lets go, the conversation keeps its latest page only (see above).
+    void holdShown(const QString &conversationId);
+    void releaseShown(const QString &conversationId);
+
     const CachedConversation *conversation(const QString &conversationId) const;
     std::optional<CachedParticipants> participants(const QString &conversationId) const;
     bool hasMoreOlder(const QString &conversationId) const;
@@ -86,12 +99,17 @@ signals:
 
 private:
     void onSessionChanged();
+    // A closed chat's entry: older pages dropped, the window cut to its latest page (history then
+    // exists before it).
+    void trimClosed(const QString &conversationId);
 
     SessionSource *m_session = nullptr;
     QString m_userNo;
     quint64 m_epoch = 0;
     QHash<QString, CachedConversation> m_byConversation;
     QHash<QString, CachedParticipants> m_participantsByConversation;
+    QHash<QString, int> m_shownBy; // conversation id -> chats showing it (absent: none)
+    QSet<QString> m_closed; // shown once, shown by none now
 };
 
 } // namespace kelo::messaging

@@ -232,6 +232,57 @@ private slots:
         QCOMPARE(f.sink->propsOf("chat_message_received").size(), 0);
     }
 
+    // Leaving a chat (switching away or closing it) leaves its conversation's latest page in the
+    // cache; the next open is warm at that page, with older history to page back into.
+    void leavingAChatKeepsItsLatestPage_data()
+    {
+        QTest::addColumn<bool>("closeIt"); // else switch to another conversation
+        QTest::newRow("switched away") << false;
+        QTest::newRow("closed") << true;
+    }
+    void leavingAChatKeepsItsLatestPage()
+    {
+        QFETCH(bool, closeIt);
+        Fixture f;
+        f.api.page = [](const QString &id, const FetchMessagesOptions &o) {
+            if (o.afterSeq) {
+                return kelo::core::ImMessagePage {
+                    *o.afterSeq < 250 ? range(id, *o.afterSeq + 1, 250) : MessageList {}, {}, false};
+            }
+            return kelo::core::ImMessagePage {range(id, 101, 200), {}, false}; // nothing before, as far as it knows
+        };
+        auto chat = std::make_unique<ChatController>(f.deps());
+        QSignalSpy settled(chat.get(), &ChatController::openSettled);
+        chat->setConversationId("c1");
+        QTRY_COMPARE(settled.count(), 1);
+        emit f.realtime.outboxEvent(outboxEvent("MESSAGE_ACCEPTED", "c1"));
+        QTRY_COMPARE(chat->workingList().size(), 150); // 101...250, all shown while open
+        QCOMPARE(f.cache.windowMessages("c1").size(), 150);
+        QVERIFY(!chat->hasMoreOlder());
+
+        if (closeIt) {
+            chat.reset();
+        } else {
+            chat->setConversationId("c2");
+            QTRY_COMPARE(settled.count(), 2);
+        }
+        const MessageList kept = f.cache.windowMessages("c1");
+        QCOMPARE(kept.size(), CLOSED_CHAT_WINDOW);
+        QCOMPARE(kept.constFirst().conversationSeq, 151.0);
+        QCOMPARE(kept.constLast().conversationSeq, 250.0);
+        QVERIFY(f.cache.hasMoreOlder("c1"));
+
+        ChatController again(f.deps());
+        QSignalSpy reopened(&again, &ChatController::openSettled);
+        again.setConversationId("c1");
+        QCOMPARE(again.phase(), QStringLiteral("ready")); // warm, at the kept page
+        QCOMPARE(again.workingList().size(), CLOSED_CHAT_WINDOW);
+        QVERIFY(again.hasMoreOlder());
+        QTRY_COMPARE(reopened.count(), 1);
+        QVERIFY(kelo::waitFor(again.loadOlderAsync()));
+        QCOMPARE(f.api.calls.last(), QStringLiteral("fetch c1 after=- before=151"));
+    }
+
     void catchUpAskedForBeforeTheChatIsReadyRunsOnceItIs()
     {
         Fixture f;

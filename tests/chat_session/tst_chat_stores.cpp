@@ -155,6 +155,94 @@ private slots:
         }
     }
 
+    // A chat that closes keeps the latest page of its conversation; while another chat still shows
+    // it, or before any chat showed it, nothing goes.
+    void closedChatKeepsItsLatestPage_data()
+    {
+        QTest::addColumn<int>("window"); // messages in the window, seq 101...
+        QTest::addColumn<int>("older"); // messages in older pages, seq 1...
+        QTest::addColumn<int>("holders"); // chats that showed it
+        QTest::addColumn<int>("releases"); // of them, closed
+        QTest::addColumn<int>("keptWindow");
+        QTest::addColumn<bool>("keptOlder");
+        QTest::addColumn<bool>("hasMoreOlder");
+        QTest::newRow("short window: kept, older pages go") << 60 << 30 << 1 << 1 << 60 << false << false;
+        QTest::newRow("long window: the latest page stays") << 150 << 0 << 1 << 1 << 100 << false << true;
+        QTest::newRow("exactly a page") << 100 << 0 << 1 << 1 << 100 << false << false;
+        QTest::newRow("another chat still shows it") << 150 << 30 << 2 << 1 << 150 << true << false;
+        QTest::newRow("both chats closed") << 150 << 30 << 2 << 2 << 100 << false << true;
+        QTest::newRow("never shown") << 150 << 30 << 0 << 0 << 150 << true << false;
+    }
+    void closedChatKeepsItsLatestPage()
+    {
+        QFETCH(int, window);
+        QFETCH(int, older);
+        QFETCH(int, holders);
+        QFETCH(int, releases);
+        MessageCacheStore cache;
+        MessageList messages;
+        for (int i = 1; i <= window; ++i) {
+            messages << msg(QStringLiteral("w%1").arg(i), 100 + i);
+        }
+        cache.seed(C1, messages, false);
+        MessageList olderPages;
+        for (int i = 1; i <= older; ++i) {
+            olderPages << msg(QStringLiteral("o%1").arg(i), i);
+        }
+        cache.appendOlder(C1, olderPages);
+        for (int i = 0; i < holders; ++i) {
+            cache.holdShown(C1);
+        }
+        QSignalSpy changed(&cache, &MessageCacheStore::conversationChanged);
+        for (int i = 0; i < releases; ++i) {
+            cache.releaseShown(C1);
+        }
+
+        QFETCH(int, keptWindow);
+        QFETCH(bool, keptOlder);
+        QFETCH(bool, hasMoreOlder);
+        const MessageList kept = cache.windowMessages(C1);
+        QCOMPARE(kept.size(), keptWindow);
+        QCOMPARE(kept.constLast().conversationSeq, 100.0 + window); // the newest always stays
+        QCOMPARE(kept.constFirst().conversationSeq, 100.0 + window - keptWindow + 1);
+        const auto *entry = cache.conversation(C1);
+        QCOMPARE(entry->olderMessages.has_value() && !entry->olderMessages->isEmpty(), keptOlder && older > 0);
+        QCOMPARE(cache.hasMoreOlder(C1), hasMoreOlder);
+        // A chat still showing it hears of every change.
+        QCOMPARE(changed.isEmpty(), keptWindow == window && (keptOlder || older == 0));
+    }
+
+    // While closed, what catch-ups add keeps the window at a page; shown again, it grows as before.
+    void closedChatStaysAtAPageUntilShownAgain()
+    {
+        MessageCacheStore cache;
+        MessageList first;
+        for (int i = 1; i <= 80; ++i) {
+            first << msg(QStringLiteral("m%1").arg(i), i);
+        }
+        cache.seed(C1, first, false);
+        cache.holdShown(C1);
+        cache.releaseShown(C1);
+        cache.releaseShown(C1); // an unpaired release changes nothing
+        MessageList more;
+        for (int i = 81; i <= 130; ++i) {
+            more << msg(QStringLiteral("m%1").arg(i), i);
+        }
+        cache.mergeDelta(C1, more);
+        QCOMPARE(cache.windowMessages(C1).size(), 100);
+        QCOMPARE(cache.windowMessages(C1).constFirst().messageId, QStringLiteral("m31"));
+        QVERIFY(cache.hasMoreOlder(C1));
+
+        cache.holdShown(C1);
+        cache.mergeDelta(C1, {msg("m131", 131), msg("m132", 132)});
+        QCOMPARE(cache.windowMessages(C1).size(), 102);
+        cache.releaseShown(C1);
+        cache.reset(); // another user: nothing of theirs is a closed chat yet
+        cache.mergeDelta(C1, more);
+        cache.mergeDelta(C1, first);
+        QCOMPARE(cache.windowMessages(C1).size(), 130);
+    }
+
     void mergeMessageOverlaysOnlyPresentFields()
     {
         MessageCacheStore cache;
