@@ -459,7 +459,10 @@ private slots:
             advance(STEP_S * 1000);
             unsettledSteps += settle() ? 0 : 1;
             traceFailures(second);
-            world.proxy.clearRequestLines(); // nothing counts them here: a log that grows is not the client's
+            // Nothing counts them here: a log that grows is not the client's.
+            world.proxy.clearRequestLines();
+            m_mika->engine.h.api.calls.clear();
+            m_jun->engine.h.api.calls.clear();
             if (second % CUT_S == 0) {
                 world.proxy.cut(FaultProxy::Kind::WebSocket);
             }
