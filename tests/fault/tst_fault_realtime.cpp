@@ -447,6 +447,12 @@ private slots:
         const QStringList texts {QStringLiteral("caught up late 0"), QStringLiteral("caught up late 1")};
         jun.send(world.group, texts.first());
         QTRY_VERIFY_WITH_TIMEOUT(world.proxy.requestsContaining("afterSeq") >= 2, 10000);
+        // The open chat's catch-up was one of them: its failure is reported (a page that arrived
+        // whole but held only another chat's records is no failure: they are dropped).
+        const bool pageFails = QTest::currentDataTag() != QLatin1String("records of another chat");
+        if (pageFails) {
+            QTRY_VERIFY_WITH_TIMEOUT(!e.h.events(QStringLiteral("chat_message_sync_fail")).isEmpty(), 30000);
+        }
         e.advance(3000);
         // The next event's catch-up brings both.
         jun.send(world.group, texts.last());
@@ -462,6 +468,7 @@ private slots:
             QCOMPARE(m.conversationId, world.group);
         }
         QCOMPARE(*world.mika.authErrors > 0, status == 401);
+        QCOMPARE(e.h.events(QStringLiteral("chat_message_sync_fail")).isEmpty(), !pageFails);
     }
 };
 
