@@ -111,8 +111,8 @@ void fillContent(ChatRow &row, const core::ImMessage &message, const ChatRowsInp
     const auto payload = messaging::parseCardMessagePayload(message);
     const auto data = payload ? messaging::parseChoiceListCard(*payload) : std::nullopt;
     if (payload && data) {
-        row.card = ChatRowCard {payload->cardInstanceId, *data, payload->card.data.value_or(QJsonObject()),
-            cardMembers(*data, input.participants, i18n)};
+        row.card = std::make_shared<const ChatRowCard>(ChatRowCard {payload->cardInstanceId, *data,
+            payload->card.data.value_or(QJsonObject()), cardMembers(*data, input.participants, i18n)});
     } else if (row.text.isEmpty()) {
         row.text = i18n.t(QStringLiteral("chat.card.fallback"));
     }

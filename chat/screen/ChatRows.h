@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace kelo::i18n {
@@ -66,7 +67,8 @@ struct ChatRow {
     std::optional<QString> avatar;
     std::optional<ChatRowImage> image;
     std::optional<ChatRowVoice> voice;
-    std::optional<ChatRowCard> card;
+    // Shared, not copied: a chat holds thousands of rows and cards are large.
+    std::shared_ptr<const ChatRowCard> card;
     std::optional<core::ImQuotedMessage> quotedMessage;
     bool pending = false;
     bool failed = false;

@@ -34,6 +34,42 @@ QString kindOf(const ChatRow &row)
     return row.card ? QStringLiteral("card") : row.kind;
 }
 
+bool sameQuote(const std::optional<core::ImQuotedMessage> &a, const std::optional<core::ImQuotedMessage> &b)
+{
+    if (!a || !b) {
+        return a.has_value() == b.has_value();
+    }
+    return a->messageId == b->messageId && a->senderParticipantId == b->senderParticipantId
+        && a->senderDisplayName == b->senderDisplayName && a->messageType == b->messageType
+        && a->sourceDisplayStatus == b->sourceDisplayStatus && a->quoteState == b->quoteState
+        && a->contentPreview == b->contentPreview;
+}
+
+bool sameCard(const std::shared_ptr<const ChatRowCard> &a, const std::shared_ptr<const ChatRowCard> &b)
+{
+    if (a == b) {
+        return true;
+    }
+    if (!a || !b) {
+        return false;
+    }
+    return a->instanceId == b->instanceId && a->dataJson == b->dataJson
+        && std::equal(a->members.cbegin(), a->members.cend(), b->members.cbegin(), b->members.cend(),
+            [](const ChatRowCardMember &x, const ChatRowCardMember &y) {
+                return x.name == y.name && x.avatarKey == y.avatarKey;
+            });
+}
+
+// Whether two rows draw the same: every field rowToMap hands to QML, compared without building the
+// maps (a chat compares thousands of rows on every change).
+bool sameDrawing(const ChatRow &a, const ChatRow &b)
+{
+    return a.kind == b.kind && a.id == b.id && a.label == b.label && a.text == b.text && a.role == b.role
+        && a.name == b.name && a.avatar == b.avatar && a.image == b.image && a.voice == b.voice
+        && a.pending == b.pending && a.failed == b.failed && a.uploading == b.uploading && sameCard(a.card, b.card)
+        && sameQuote(a.quotedMessage, b.quotedMessage);
+}
+
 } // namespace
 
 ChatRowsModel::ChatRowsModel(QObject *parent)
@@ -173,22 +209,19 @@ void ChatRowsModel::rebuild()
         return;
     }
     m_input.now = QDateTime::currentDateTime();
-    QList<ChatRow> built = buildChatRows(m_input, *m_i18n);
+    QList<ChatRow> rows = buildChatRows(m_input, *m_i18n);
     if (m_private) {
-        built = filterPrivateChatRows(std::move(built));
+        rows = filterPrivateChatRows(std::move(rows));
     }
-    QList<ChatRow> next;
-    next.reserve(built.size() + 1);
     if (m_typing) {
         ChatRow typing;
         typing.kind = QLatin1String(ROW_TYPING);
         typing.id = QLatin1String(TYPING_ROW_ID);
-        next.append(std::move(typing));
+        rows.append(std::move(typing));
     }
-    for (auto it = built.rbegin(); it != built.rend(); ++it) {
-        next.append(std::move(*it));
-    }
-    apply(std::move(next));
+    // Newest first, in place.
+    std::reverse(rows.begin(), rows.end());
+    apply(std::move(rows));
 }
 
 void ChatRowsModel::apply(QList<ChatRow> next)
@@ -218,7 +251,13 @@ void ChatRowsModel::apply(QList<ChatRow> next)
         }
         lastPosition = *found;
     }
-    if (!ordered) {
+    if (m_rows.isEmpty()) {
+        if (!next.isEmpty()) {
+            beginInsertRows({}, 0, int(next.size() - 1));
+            m_rows = std::move(next);
+            endInsertRows();
+        }
+    } else if (!ordered) {
         beginResetModel();
         m_rows = std::move(next);
         endResetModel();
@@ -250,7 +289,7 @@ void ChatRowsModel::apply(QList<ChatRow> next)
                     beginInsertRows({}, int(i), int(i));
                     m_rows.insert(i, std::move(next[i]));
                     endInsertRows();
-                } else if (rowToMap(m_rows.at(i)) != rowToMap(next.at(i))) {
+                } else if (!sameDrawing(m_rows.at(i), next.at(i))) {
                     m_rows[i] = std::move(next[i]);
                     const QModelIndex changed = index(int(i));
                     emit dataChanged(changed, changed);
