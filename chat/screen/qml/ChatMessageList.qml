@@ -53,6 +53,9 @@ Item {
     property real heldY: 0
     property bool restoring: false
     property bool viewComplete: false
+    // Rows beyond the view are made ahead only once the first frame is up: the open draws what it
+    // shows and no more.
+    property bool aheadReady: false
 
     signal loadOlderRequested
     signal menuRequested(var row, var anchor)
@@ -174,6 +177,14 @@ Item {
         root.onNewestChanged();
     }
 
+    Connections {
+        target: root.Window.window
+        enabled: !root.aheadReady
+        function onFrameSwapped() {
+            root.aheadReady = true;
+        }
+    }
+
     // The held row moves within the content when rows below it change.
     Connections {
         target: root.heldRow
@@ -205,7 +216,7 @@ Item {
         topMargin: Theme.space.s3
         bottomMargin: Theme.space.s3
         reuseItems: true
-        cacheBuffer: 600
+        cacheBuffer: root.aheadReady ? 600 : 0
         boundsBehavior: Flickable.StopAtBounds
         // No current row: the view would keep the current row's delegate alive (hidden from drawing
         // only) when it scrolls out of the view, still reported to screen readers as shown.
