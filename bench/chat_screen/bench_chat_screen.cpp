@@ -5,6 +5,9 @@
 //
 // Only ChatScreen.qml and its list's objectName ("chatList") are relied on, not how rows are drawn.
 //
+// Beside each wall-clock time the CPU time of the GUI thread (which also renders, with the software
+// renderer) is printed: on a busy machine it moves much less than the wall clock.
+//
 // Options: --step <points per frame> (default 240), --messages <count> (default 5000), --no-reuse
 // (the list makes a new delegate for every row it shows instead of reusing the ones it scrolled past).
 #include "chat/messages/CardTracker.h"
@@ -49,6 +52,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 Q_IMPORT_QML_PLUGIN(Kelo_ShellPlugin)
@@ -226,6 +230,14 @@ struct World {
     kelo::chat::MessageLinks links;
 };
 
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Waits for the window's next frame swap; its time in milliseconds from `since`, or nothing when
 // no frame came within `timeoutMs`.
 std::optional<double> nextFrame(QQuickWindow &window, const QElapsedTimer &since, int timeoutMs = 2000)
@@ -277,6 +289,8 @@ QQuickItem *findItem(QQuickItem *item, const QString &name)
 struct Opened {
     double firstFrameMs = -1; // creating the screen to its first frame
     double listShownMs = -1; // to the first frame that shows the filled list
+    double listShownCpuMs = -1; // GUI thread CPU time to that frame
+    int rowsMade = 0; // delegates the list had made by that frame
 };
 
 // Creates the screen in `view` and waits until the list shows rows.
@@ -285,7 +299,8 @@ Opened openScreen(QQuickView &view)
     Opened opened;
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&view, &opened, &clock] {
+    const double cpuStart = threadCpuMs();
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&view, &opened, &clock, cpuStart] {
         const double at = double(clock.nsecsElapsed()) / 1e6;
         if (opened.firstFrameMs < 0) {
             opened.firstFrameMs = at;
@@ -293,6 +308,10 @@ Opened openScreen(QQuickView &view)
         QQuickItem *list = findItem(view.rootObject(), QStringLiteral("chatList"));
         if (opened.listShownMs < 0 && list != nullptr && list->isVisible() && list->property("count").toInt() > 0) {
             opened.listShownMs = at;
+            opened.listShownCpuMs = threadCpuMs() - cpuStart;
+            if (auto *content = list->property("contentItem").value<QQuickItem *>()) {
+                opened.rowsMade = int(content->childItems().size());
+            }
         }
     });
     view.setInitialProperties({{QStringLiteral("params"),
@@ -311,6 +330,7 @@ Opened openScreen(QQuickView &view)
 
 struct Scrolled {
     QList<double> frames;
+    QList<double> cpu; // GUI thread CPU time of each frame
     int missed = 0;
     double totalMs = 0;
 };
@@ -329,9 +349,11 @@ Scrolled scrollToOldest(QQuickWindow &window, QQuickItem *list, double step)
         }
         QElapsedTimer frame;
         frame.start();
+        const double cpuStart = threadCpuMs();
         list->setProperty("contentY", std::max(origin, y - step));
         if (const auto at = nextFrame(window, frame)) {
             scrolled.frames.append(*at);
+            scrolled.cpu.append(threadCpuMs() - cpuStart);
         } else {
             ++scrolled.missed;
         }
@@ -416,7 +438,8 @@ int main(int argc, char **argv)
     const Scrolled scrolled = scrollToOldest(view, list, step);
     const Summary s = summarize(scrolled.frames);
 
-    // The same chat opened again in a new window: what the program's first start up (fonts, the
+    // The same chat opened again in a new window with a QML engine of its own: what the program's
+    // first start up (fonts, the graphics context) no longer adds; the QML types are loaded again.
     // graphics context, the first QML types) no longer adds.
     view.close();
     QQuickView again;
@@ -426,6 +449,15 @@ int main(int argc, char **argv)
     again.resize(480, 760);
     const Opened reopened = openScreen(again);
     again.close();
+
+    // Once more, in the first window's engine, after the first screen is gone: a chat opened again
+    // in a running program (one engine holds every screen), its QML types loaded already.
+    view.setSource(QUrl());
+    QQuickView third(view.engine(), nullptr);
+    third.setResizeMode(QQuickView::SizeRootObjectToView);
+    third.resize(480, 760);
+    const Opened sameEngine = openScreen(third);
+    third.close();
 
     // The reference: a plain ListView of the same texts under the same renderer.
     QStringList texts;
@@ -444,17 +476,25 @@ int main(int argc, char **argv)
         rows, view.width(), view.height(), qPrintable(QGuiApplication::platformName()), reuse ? "on" : "off");
     std::printf("  cache filled in %.1f ms\n", fillMs);
     std::printf("  first open in the process: screen created to first frame %.1f ms, to the first frame with the "
-                "list %.1f ms\n",
-        opened.firstFrameMs, opened.listShownMs);
-    std::printf("  second open, new window: to first frame %.1f ms, to the first frame with the list %.1f ms\n",
-        reopened.firstFrameMs, reopened.listShownMs);
+                "list %.1f ms (GUI thread CPU %.1f ms, %d rows made)\n",
+        opened.firstFrameMs, opened.listShownMs, opened.listShownCpuMs, opened.rowsMade);
+    std::printf("  second open, new window: to first frame %.1f ms, to the first frame with the list %.1f ms (GUI "
+                "thread CPU %.1f ms, %d rows made)\n",
+        reopened.firstFrameMs, reopened.listShownMs, reopened.listShownCpuMs, reopened.rowsMade);
+    std::printf("  third open, new window in the first one's QML engine: to first frame %.1f ms, to the first frame "
+                "with the list %.1f ms (GUI thread CPU %.1f ms, %d rows made)\n",
+        sameEngine.firstFrameMs, sameEngine.listShownMs, sameEngine.listShownCpuMs, sameEngine.rowsMade);
+    const Summary sc = summarize(scrolled.cpu);
     std::printf("  scrolled newest to oldest in %lld frames of %.0f points (%.1f s): median %.2f ms, p95 %.2f ms, "
-                "max %.2f ms%s\n",
+                "max %.2f ms%s; GUI thread CPU per frame: median %.2f ms, p95 %.2f ms, max %.2f ms\n",
         qsizetype(scrolled.frames.size()), step, scrolled.totalMs / 1000, s.median, s.p95, s.max,
-        scrolled.missed > 0 ? qPrintable(QStringLiteral(", %1 steps without a frame").arg(scrolled.missed)) : "");
+        scrolled.missed > 0 ? qPrintable(QStringLiteral(", %1 steps without a frame").arg(scrolled.missed)) : "",
+        sc.median, sc.p95, sc.max);
+    const Summary rc = summarize(plainScrolled.cpu);
     std::printf("  reference, a plain ListView of the same texts: %lld frames (%.1f s): median %.2f ms, p95 %.2f ms, "
-                "max %.2f ms; p95 ratio %.2fx\n",
+                "max %.2f ms; p95 ratio %.2fx; GUI thread CPU per frame: median %.2f ms, p95 %.2f ms, max %.2f ms; "
+                "p95 ratio %.2fx\n",
         qsizetype(plainScrolled.frames.size()), plainScrolled.totalMs / 1000, r.median, r.p95, r.max,
-        r.p95 > 0 ? s.p95 / r.p95 : 0.0);
+        r.p95 > 0 ? s.p95 / r.p95 : 0.0, rc.median, rc.p95, rc.max, rc.p95 > 0 ? sc.p95 / rc.p95 : 0.0);
     return scrolled.frames.isEmpty() ? 1 : 0;
 }
