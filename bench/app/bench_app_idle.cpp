@@ -170,7 +170,8 @@ void collectNamed(QQuickItem *item, const QString &name, QList<QQuickItem *> &ou
     }
 }
 
-// The account's islands, made through the service: `count` pairings, each joined by a partner.
+// The account's islands, made through the service: `count` pairings, each joined by a partner and
+// each with the owner's private chat with its agent.
 void makeIslands(const DevServerProcess &server, const QString &ownerPhone, int count)
 {
     chat_test::User owner = chat_test::signIn(server, ownerPhone);
@@ -183,6 +184,8 @@ void makeIslands(const DevServerProcess &server, const QString &ownerPhone, int 
             = chat_test::signIn(server, QStringLiteral("139000001%1").arg(i, 2, 10, QLatin1Char('0')));
         kelo::waitFor(
             kelo::spaces::callKeloJoin(*partner.http, pairing.inviteCode, QStringLiteral("Jun %1").arg(i + 1)));
+        // The island's private chat with its agent: the Messages tab shows it under the group.
+        kelo::waitFor(kelo::spaces::callKeloCreateDirectAi(*owner.http, pairing.spaceNo));
     }
 }
 
