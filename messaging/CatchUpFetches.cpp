@@ -19,7 +19,6 @@ bool sameRequest(const FetchMessagesOptions &a, const FetchMessagesOptions &b)
 
 struct CatchUpFetches::Entry {
     FetchMessagesOptions options;
-    bool started = false;
     std::shared_ptr<SharedTask<core::ImMessagePage>> page;
 };
 
@@ -85,7 +84,6 @@ QCoro::Task<core::ImMessagePage> CatchUpFetches::run(
         }
     }
     previous.reset();
-    entry->started = true;
     auto line = state->lines.find(conversationId);
     if (line != state->lines.end()) {
         line->waiting.removeOne(entry);

@@ -47,6 +47,8 @@ struct ChatRowVoice {
 struct ChatRowCardMember {
     QString name;
     std::optional<QString> avatarKey;
+
+    friend bool operator==(const ChatRowCardMember &, const ChatRowCardMember &) = default;
 };
 
 struct ChatRowCard {

@@ -53,11 +53,7 @@ bool sameCard(const std::shared_ptr<const ChatRowCard> &a, const std::shared_ptr
     if (!a || !b) {
         return false;
     }
-    return a->instanceId == b->instanceId && a->dataJson == b->dataJson
-        && std::equal(a->members.cbegin(), a->members.cend(), b->members.cbegin(), b->members.cend(),
-            [](const ChatRowCardMember &x, const ChatRowCardMember &y) {
-                return x.name == y.name && x.avatarKey == y.avatarKey;
-            });
+    return a->instanceId == b->instanceId && a->dataJson == b->dataJson && a->members == b->members;
 }
 
 // Whether two rows draw the same: every field rowToMap hands to QML, compared without building the
